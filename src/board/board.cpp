@@ -1,0 +1,228 @@
+// Making and unmaking moves, and the derived state recomputed after each.
+#include "board/board.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Rights kept when a piece leaves or lands on a square: only the king and
+// rook home squares clear any. Rights imply the king and rook stand at home,
+// so a move from or to one of these squares is always that king or rook.
+constexpr int castling_mask(Square s) {
+  switch (s) {
+    case A1: return ~WHITE_OOO;
+    case E1: return ~(WHITE_OO | WHITE_OOO);
+    case H1: return ~WHITE_OO;
+    case A8: return ~BLACK_OOO;
+    case E8: return ~(BLACK_OO | BLACK_OOO);
+    case H8: return ~BLACK_OO;
+    default: return ~0;
+  }
+}
+
+constexpr auto CASTLING_MASKS = [] {
+  struct {
+    int mask[64];
+  } table{};
+  for (Square s = 0; s < 64; ++s) table.mask[s] = castling_mask(s);
+  return table;
+}();
+
+// The rook's squares for the castling king move from -> to.
+constexpr Square castling_rook_from(Square from, Square to) { return to > from ? from + 3 : from - 4; }
+constexpr Square castling_rook_to(Square from, Square to) { return (from + to) / 2; }
+
+void update_derived_state(Board& b, Color mover) {
+  GameState* st = b.st;
+  const Color side = mover ^ 1;
+  st->pinned = hidden_checkers(b, true, side);
+  st->dcheckers = hidden_checkers(b, false, side);
+  st->attacked = calc_attacks(b, mover);
+  calc_attacks(b, side);
+  st->checkers = st->attacked & bit(b.king_sq[side]) ? calc_checkers(b, side) : 0;
+}
+
+}  // namespace
+
+Board::Board() { clear(*this); }
+
+void clear(Board& b) {
+  std::fill(std::begin(b.by_type), std::end(b.by_type), 0);
+  std::fill(std::begin(b.by_color), std::end(b.by_color), 0);
+  std::fill(std::begin(b.piece_on), std::end(b.piece_on), NO_PIECE);
+  b.st = b.root_st = b.states;
+  *b.st = GameState{};
+  b.st->ep_square = NO_SQUARE;
+  b.st->captured = NO_PIECE;
+  b.turn = WHITE;
+  b.king_sq[WHITE] = b.king_sq[BLACK] = A1;
+  b.move_number = 1;
+}
+
+void add_piece(Board& b, Color c, PieceType t, Square s, bool update_state) {
+  b.by_type[t] |= bit(s);
+  b.by_color[c] |= bit(s);
+  b.piece_on[s] = t;
+  if (!update_state) return;
+  GameState* st = b.st;
+  const ScorePair v = psq_value(c, t, s);
+  st->occ |= bit(s);
+  st->psq[c] += v;
+  if (t != PAWN && t != KING)
+    st->piece_psq[c] += v.op;
+  else
+    st->pawn_key ^= piece_keys[c][t][s];
+  st->key ^= piece_keys[c][t][s];
+  st->material_key += uint64_t(1) << (4 * (2 * t + c));
+}
+
+void remove_piece(Board& b, Color c, PieceType t, Square s, bool update_state) {
+  b.by_type[t] &= ~bit(s);
+  b.by_color[c] &= ~bit(s);
+  b.piece_on[s] = NO_PIECE;
+  if (!update_state) return;
+  GameState* st = b.st;
+  const ScorePair v = psq_value(c, t, s);
+  st->occ &= ~bit(s);
+  st->psq[c] -= v;
+  if (t != PAWN && t != KING)
+    st->piece_psq[c] -= v.op;
+  else
+    st->pawn_key ^= piece_keys[c][t][s];
+  st->key ^= piece_keys[c][t][s];
+  st->material_key -= uint64_t(1) << (4 * (2 * t + c));
+}
+
+void play(Board& b, Move m) {
+  const Color us = b.turn, them = us ^ 1;
+  b.st[1] = b.st[0];
+  GameState* st = ++b.st;
+  st->last_move = m;
+  st->rule50 += 1;
+
+  const Square from = move_from(m), to = move_to(m);
+  const PieceType piece = b.piece_on[from];
+  const PieceType capture = b.piece_on[to];
+
+  if (m == 0) {
+    st->ep_square = NO_SQUARE;
+  } else {
+    if (capture != NO_PIECE) {
+      st->rule50 = 0;
+      remove_piece(b, them, capture, to, true);
+    }
+    remove_piece(b, us, piece, from, true);
+    add_piece(b, us, move_kind(m) == PROMOTION ? promotion_type(m) : piece, to, true);
+    st->crights &= CASTLING_MASKS.mask[from] & CASTLING_MASKS.mask[to];
+
+    if (piece != PAWN) {
+      st->ep_square = NO_SQUARE;
+      if (piece == KING) {
+        b.king_sq[us] = to;
+        if (move_kind(m) == CASTLING) {
+          remove_piece(b, us, ROOK, castling_rook_from(from, to), true);
+          add_piece(b, us, ROOK, castling_rook_to(from, to), true);
+        }
+      }
+    } else {
+      st->rule50 = 0;
+      st->ep_square = NO_SQUARE;
+      if (to - from == 16 || from - to == 16) {
+        // Recorded only when an enemy pawn could take; the push moved none of theirs.
+        const Square passed = (from + to) / 2;
+        if (st->attacks[them][PAWN] & bit(passed)) st->ep_square = passed;
+      } else if (move_kind(m) == EN_PASSANT) {
+        remove_piece(b, them, PAWN, us == WHITE ? to - 8 : to + 8, true);
+      }
+    }
+  }
+
+  b.turn = them;
+  if (us == BLACK) b.move_number += 1;
+  st->key ^= turn_key;
+  st->pawn_key ^= turn_key;
+  st->captured = capture;
+  update_derived_state(b, us);
+}
+
+void undo(Board& b) {
+  const Color mover = b.turn ^ 1, other = b.turn;
+  const GameState* st = b.st;
+  const Move m = st->last_move;
+  if (m != 0) {
+    const Square from = move_from(m), to = move_to(m);
+    const PieceType piece = move_kind(m) == PROMOTION ? PAWN : b.piece_on[to];
+    remove_piece(b, mover, b.piece_on[to], to, false);
+    add_piece(b, mover, piece, from, false);
+    if (st->captured != NO_PIECE) add_piece(b, other, st->captured, to, false);
+    if (piece == KING) {
+      b.king_sq[mover] = from;
+      if (move_kind(m) == CASTLING) {
+        remove_piece(b, mover, ROOK, castling_rook_to(from, to), false);
+        add_piece(b, mover, ROOK, castling_rook_from(from, to), false);
+      }
+    } else if (move_kind(m) == EN_PASSANT) {
+      add_piece(b, other, PAWN, mover == WHITE ? to - 8 : to + 8, false);
+    }
+  }
+  b.turn = mover;
+  if (mover == BLACK) b.move_number -= 1;
+  --b.st;
+}
+
+Bitboard hidden_checkers(const Board& b, bool find_pins, Color c) {
+  const Color slider_color = find_pins ? c ^ 1 : c;
+  const Square k = b.king_sq[slider_color ^ 1];
+  Bitboard candidates = (pieces(b, slider_color, ROOK, QUEEN) & rook_pseudo_attacks[k]) |
+                        (pieces(b, slider_color, BISHOP, QUEEN) & bishop_pseudo_attacks[k]);
+  Bitboard result = 0;
+  while (candidates) {
+    const Square s = pop_lsb(candidates);
+    const Bitboard between = b.st->occ & segment[k][s] & ~bit(s);
+    if (between && !several(between) && (between & b.by_color[c])) result |= between;
+  }
+  return result;
+}
+
+Bitboard calc_attacks(Board& b, Color c) {
+  Bitboard* attacks = b.st->attacks[c];
+  const Bitboard occ = b.st->occ;
+  const Bitboard pawns = pieces(b, c, PAWN);
+  attacks[PAWN] = pawn_captures_a(c, pawns) | pawn_captures_h(c, pawns);
+
+  Bitboard knights = 0;
+  for (Bitboard set = pieces(b, c, KNIGHT); set;) knights |= knight_attacks[pop_lsb(set)];
+  attacks[KNIGHT] = knights;
+
+  Bitboard diagonal = 0;
+  for (Bitboard set = pieces(b, c, BISHOP, QUEEN); set;) diagonal |= bishop_attacks(pop_lsb(set), occ);
+  attacks[BISHOP] = diagonal;
+
+  Bitboard straight = 0;
+  for (Bitboard set = pieces(b, c, ROOK, QUEEN); set;) straight |= rook_attacks(pop_lsb(set), occ);
+  attacks[ROOK] = straight;
+
+  attacks[KING] = king_attacks[b.king_sq[c]];
+  return attacks[ALL_ATTACKS] = attacks[PAWN] | knights | diagonal | straight | attacks[KING];
+}
+
+Bitboard calc_checkers(const Board& b, Color c) {
+  const Square k = b.king_sq[c];
+  const Bitboard occ = b.st->occ;
+  return b.by_color[c ^ 1] &
+         ((b.by_type[KNIGHT] & knight_attacks[k]) | (b.by_type[PAWN] & pawn_attacks[c][k]) |
+          ((b.by_type[ROOK] | b.by_type[QUEEN]) & rook_attacks(k, occ)) |
+          ((b.by_type[BISHOP] | b.by_type[QUEEN]) & bishop_attacks(k, occ)));
+}
+
+void trim_history(Board& b) {
+  if (b.st - b.states < STATE_STACK_SIZE / 2) return;
+  // A repetition is sought no further back than the fifty-move counter, and
+  // from 100 on the position is drawn whatever came before.
+  const int keep = std::min(b.st->rule50, 100) + 1;
+  GameState* first = b.st - (keep - 1);
+  std::memmove(b.states, first, keep * sizeof(GameState));
+  b.st = b.states + (keep - 1);
+  b.root_st = b.states;
+}

@@ -1,0 +1,82 @@
+// The position: piece placement, side to move and a stack of per-ply states.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "bitboard/bitboard.h"
+#include "eval/psq.h"
+
+// Everything that changes with a move and is costly to recompute. play()
+// copies the current state one slot up, so undo() is a pointer decrement.
+struct GameState {
+  uint64_t key;           // pieces and side to move
+  uint64_t pawn_key;      // pawns, kings and side to move
+  uint64_t material_key;  // 4-bit piece counters, field 2 * type + colour
+  Bitboard pinned;        // side to move's pieces pinned to its king
+  Bitboard dcheckers;     // side to move's pieces whose move may uncover check
+  Bitboard attacked;      // squares the side not to move attacks
+  Bitboard checkers;
+  Bitboard occ;
+  Bitboard attacks[2][7];  // by colour: pawn, knight, diagonal, straight, -, king, all
+  ScorePair psq[2];
+  int32_t captured;
+  int32_t ep_square;
+  int32_t crights;
+  int32_t rule50;
+  Move last_move;
+  int32_t piece_psq[2];  // opening values of knights to queens
+};
+
+// Slot of attacks[c] holding the union of all the others.
+constexpr int ALL_ATTACKS = 6;
+
+constexpr int STATE_STACK_SIZE = 1024;
+
+constexpr const char* piece_letters[2] = {"PNBRQK", "pnbrqk"};
+
+constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+struct Board {
+  Bitboard by_type[6];
+  Bitboard by_color[2];
+  int32_t piece_on[64];
+  GameState states[STATE_STACK_SIZE];
+  GameState* st;
+  GameState* root_st;  // repetitions at or after it count at once
+  Color turn;
+  Square king_sq[2];
+  int32_t move_number;
+
+  Board();
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
+};
+
+inline Bitboard pieces(const Board& b, Color c, PieceType t) { return b.by_color[c] & b.by_type[t]; }
+inline Bitboard pieces(const Board& b, Color c, PieceType t1, PieceType t2) {
+  return b.by_color[c] & (b.by_type[t1] | b.by_type[t2]);
+}
+inline Color color_on(const Board& b, Square s) { return b.by_color[WHITE] & bit(s) ? WHITE : BLACK; }
+
+// The empty board, White to move, with a fresh state stack.
+void clear(Board& b);
+void set_fen(Board& b, const std::string& text);
+std::string get_fen(const Board& b);
+std::ostream& print_board(const Board& b);
+
+std::string square_to_text(Square s);
+std::string move_to_text(Move m);
+
+void add_piece(Board& b, Color c, PieceType t, Square s, bool update_state);
+void remove_piece(Board& b, Color c, PieceType t, Square s, bool update_state);
+void play(Board& b, Move m);
+void undo(Board& b);
+
+Bitboard hidden_checkers(const Board& b, bool find_pins, Color c);
+Bitboard calc_attacks(Board& b, Color c);
+Bitboard calc_checkers(const Board& b, Color c);
+
+// Keeps a long game's stack from filling: drops the states that no repetition
+// test can reach any more once the stack is half full.
+void trim_history(Board& b);

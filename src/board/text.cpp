@@ -1,0 +1,177 @@
+// The Board as text: FEN reading and writing, the diagram, square and move text.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <iostream>
+
+#include "board/board.h"
+
+namespace {
+
+// Counters far outside any real game are clamped so that counting on from
+// them can never overflow.
+constexpr int32_t MAX_COUNTER = 1000000;
+
+bool is_space(int c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Reads an optionally signed decimal after white space; false when none is there.
+bool read_counter(const std::string& text, size_t& pos, int32_t& value) {
+  while (pos < text.size() && is_space(text[pos])) ++pos;
+  const char* first = text.data() + pos;
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  long long parsed;
+  auto [end, error] = std::from_chars(first, last, parsed);
+  if (error == std::errc::result_out_of_range) {
+    parsed = *first == '-' ? -MAX_COUNTER : MAX_COUNTER;
+  } else if (error != std::errc()) {
+    return false;
+  }
+  pos = end - text.data();
+  value = int32_t(std::clamp<long long>(parsed, -MAX_COUNTER, MAX_COUNTER));
+  return true;
+}
+
+// A castling right stays only while its king and rook stand at home.
+int possible_rights(const Board& b, int rights) {
+  struct Home {
+    int right;
+    Color color;
+    Square king, rook;
+  };
+  constexpr Home HOMES[4] = {{WHITE_OO, WHITE, E1, H1},
+                             {WHITE_OOO, WHITE, E1, A1},
+                             {BLACK_OO, BLACK, E8, H8},
+                             {BLACK_OOO, BLACK, E8, A8}};
+  for (const Home& home : HOMES)
+    if (!(pieces(b, home.color, KING) & bit(home.king)) || !(pieces(b, home.color, ROOK) & bit(home.rook)))
+      rights &= ~home.right;
+  return rights;
+}
+
+// An en-passant square stays only where the last move can have been a double
+// push onto the square beyond it: both squares it passed are empty.
+bool possible_ep_square(const Board& b, Square ep) {
+  const Color pusher = b.turn ^ 1;
+  const int forward = pusher == WHITE ? 8 : -8;
+  if (rank_of(ep) != (pusher == WHITE ? 2 : 5)) return false;
+  const Bitboard empty = ~(b.by_color[WHITE] | b.by_color[BLACK]);
+  return (empty & bit(ep)) && (empty & bit(ep - forward)) && (pieces(b, pusher, PAWN) & bit(ep + forward));
+}
+
+}  // namespace
+
+void set_fen(Board& b, const std::string& text) {
+  clear(b);
+  GameState* st = b.st;
+  size_t pos = 0;
+  auto next = [&]() -> int { return pos < text.size() ? static_cast<unsigned char>(text[pos++]) : EOF; };
+
+  int square = A8;
+  for (int c = next(); c != EOF && !is_space(c); c = next()) {
+    if (c >= '1' && c <= '8') {
+      square += c - '0';
+    } else if (c == '/') {
+      square -= 16;
+    } else {
+      const Color color = std::isupper(c) ? WHITE : BLACK;
+      const char* letter = std::strchr(piece_letters[color], c);
+      if (c != 0 && letter && square >= 0 && square < 64 && b.piece_on[square] == NO_PIECE) {
+        const PieceType type = PieceType(letter - piece_letters[color]);
+        add_piece(b, color, type, square, true);
+        if (type == KING) b.king_sq[color] = square;
+      }
+      ++square;
+    }
+  }
+
+  if (next() != 'w') {
+    b.turn = BLACK;
+    st->key ^= turn_key;
+    st->pawn_key ^= turn_key;
+  }
+  next();
+
+  int rights = 0;
+  for (int c = next(); c != EOF && !is_space(c); c = next()) {
+    const Color color = std::isupper(c) ? WHITE : BLACK;
+    const int upper = std::toupper(c);
+    if (upper == 'K') rights |= color == WHITE ? WHITE_OO : BLACK_OO;
+    if (upper == 'Q') rights |= color == WHITE ? WHITE_OOO : BLACK_OOO;
+  }
+  st->crights = possible_rights(b, rights);
+
+  const int file = next();
+  if (file >= 'a' && file <= 'h') {
+    const int rank = next();
+    if (rank >= '1' && rank <= '8') {
+      const Square ep = make_square(file - 'a', rank - '1');
+      if (possible_ep_square(b, ep)) st->ep_square = ep;
+    }
+  }
+
+  if (read_counter(text, pos, st->rule50)) read_counter(text, pos, b.move_number);
+  st->rule50 = std::max(st->rule50, 0);
+  b.move_number = std::max(b.move_number, 1);
+
+  const Color us = b.turn, them = us ^ 1;
+  st->pinned = hidden_checkers(b, true, us);
+  st->dcheckers = hidden_checkers(b, false, us);
+  calc_attacks(b, us);
+  st->attacked = calc_attacks(b, them);
+  st->checkers = st->attacked & bit(b.king_sq[us]) ? calc_checkers(b, us) : 0;
+}
+
+std::string get_fen(const Board& b) {
+  std::string fen;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const Square s = make_square(file, rank);
+      if (b.piece_on[s] == NO_PIECE) {
+        ++empty;
+        continue;
+      }
+      if (empty) fen += char('0' + empty);
+      empty = 0;
+      fen += piece_letters[color_on(b, s)][b.piece_on[s]];
+    }
+    if (empty) fen += char('0' + empty);
+    if (rank > 0) fen += '/';
+  }
+  fen += b.turn == WHITE ? " w " : " b ";
+  const int rights = b.st->crights;
+  if (rights & WHITE_OO) fen += 'K';
+  if (rights & WHITE_OOO) fen += 'Q';
+  if (rights & BLACK_OO) fen += 'k';
+  if (rights & BLACK_OOO) fen += 'q';
+  if (!rights) fen += '-';
+  fen += ' ';
+  fen += b.st->ep_square > 63 ? "-" : square_to_text(b.st->ep_square);
+  fen += ' ' + std::to_string(b.st->rule50) + ' ' + std::to_string(b.move_number);
+  return fen;
+}
+
+std::ostream& print_board(const Board& b) {
+  for (int rank = 7; rank >= 0; --rank) {
+    for (int file = 0; file < 8; ++file) {
+      const Square s = make_square(file, rank);
+      char c = s == b.st->ep_square ? '*' : '.';
+      if (b.piece_on[s] != NO_PIECE) c = piece_letters[color_on(b, s)][b.piece_on[s]];
+      std::cout << ' ' << c;
+    }
+    std::cout << std::endl;
+  }
+  return std::cout << get_fen(b) << std::endl;
+}
+
+std::string square_to_text(Square s) {
+  return {char('a' + file_of(s)), char('1' + rank_of(s))};
+}
+
+std::string move_to_text(Move m) {
+  std::string text = square_to_text(move_from(m)) + square_to_text(move_to(m));
+  if (move_kind(m) == PROMOTION) text += piece_letters[BLACK][promotion_type(m)];
+  return text;
+}

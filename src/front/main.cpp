@@ -1,0 +1,20 @@
+// Program entry: build the tables, then run a batch mode or the command loop.
+#include <string>
+
+#include "bitboard/bitboard.h"
+#include "eval/psq.h"
+#include "front/uci.h"
+#include "movegen/movegen.h"
+
+int main(int argc, char* argv[]) {
+  if (!tables_ready) init_tables();
+  init_psq();
+
+  if (argc == 2) {
+    const std::string mode = argv[1];
+    if (mode == "perft") perft_self_test();
+    return 0;
+  }
+  uci_loop();
+  return 0;
+}

@@ -1,0 +1,59 @@
+// The command loop: one line at a time, dispatched on its first word.
+#include "front/uci.h"
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "board/board.h"
+#include "front/options.h"
+#include "front/position.h"
+#include "movegen/movegen.h"
+
+namespace {
+
+void perft_command(Board& b, std::istream& words) {
+  int depth;
+  if (words >> depth) std::cout << perft(b, depth) << std::endl;
+}
+
+}  // namespace
+
+void print_uci_reply() {
+  std::cout << "id name Kelvarin 4.3\n"
+            << "id author Merrowin\n"
+            << "option name Hash type spin default " << Hash << " min " << HASH_MIN << " max " << HASH_MAX << '\n'
+            << "option name Clear Hash type button\n"
+            << "option name Contempt type spin default " << Contempt << " min " << CONTEMPT_MIN << " max "
+            << CONTEMPT_MAX << '\n'
+            << "option name Ponder type check default " << Ponder << '\n'
+            << "option name UCI_LimitStrength type check default " << UCI_LimitStrength << '\n'
+            << "option name UCI_Elo type spin default " << UCI_Elo << " min " << ELO_MIN << " max " << ELO_MAX
+            << '\n'
+            << "uciok" << std::endl;
+}
+
+void uci_loop() {
+  Board board;
+  set_fen(board, START_FEN);
+  std::cout << std::boolalpha;
+
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream words(line);
+    words >> std::boolalpha;
+    std::string command;
+    if (!(words >> command)) continue;
+
+    if (command == "uci")
+      print_uci_reply();
+    else if (command == "position")
+      position_command(board, words);
+    else if (command == "isready")
+      std::cout << "readyok" << std::endl;
+    else if (command == "perft")
+      perft_command(board, words);
+    else if (command == "quit")
+      break;
+  }
+}

@@ -1,0 +1,19 @@
+// Legal move generation and perft. Every generator writes legal moves of the
+// side to move at `list` and returns the new end of the list.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+Move* gen_moves(const Board& b, Move* list);
+Move* gen_non_evasions(const Board& b, Move* list);
+Move* gen_evasions(const Board& b, Move* list);
+Move* gen_castling(const Board& b, Move* list);
+Move* gen_piece_moves(const Board& b, Bitboard targets, Move* list, bool with_king);
+Move* gen_pawn_moves(const Board& b, Bitboard targets, Move* list, bool with_underpromotions);
+Move* gen_quiet_checks(const Board& b, Move* list);
+
+// Leaves `depth` plies below the position, printing the count of each root move.
+uint64_t perft(Board& b, int depth);
+bool perft_self_test();

@@ -1,0 +1,86 @@
+// Perft: leaf counts of the legal move tree, and the self-test built on them.
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+
+#include "movegen/movegen.h"
+
+namespace {
+
+// Bulk counting: the last ply is the length of the move list, nothing played.
+uint64_t count_leaves(Board& b, int depth) {
+  Move list[MAX_MOVES];
+  Move* const end = gen_moves(b, list);
+  if (depth <= 1) return uint64_t(end - list);
+  uint64_t leaves = 0;
+  for (const Move* m = list; m != end; ++m) {
+    play(b, *m);
+    leaves += count_leaves(b, depth - 1);
+    undo(b);
+  }
+  return leaves;
+}
+
+struct PerftCase {
+  const char* fen;
+  int depth;
+  uint64_t leaves;
+};
+
+constexpr PerftCase SELF_TEST[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, 119060324},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 5, 193690690},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 7, 178633661},
+    {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", 6, 706045033},
+    {"rnbqkb1r/pp1p1ppp/2p5/4P3/2B5/8/PPP1NnPP/RNBQK2R w KQkq - 0 6", 5, 70202861},
+};
+
+int64_t now_micros() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+uint64_t perft(Board& b, int depth) {
+  // Every ply but the last pushes a state: never more than the stack holds.
+  const int room = int(&b.states[STATE_STACK_SIZE - 1] - b.st);
+  depth = std::min(depth, room + 1);
+
+  Move list[MAX_MOVES];
+  Move* const end = gen_moves(b, list);
+  if (depth <= 1) {
+    for (const Move* m = list; m != end; ++m) std::cout << move_to_text(*m) << '\n';
+    std::cout.flush();
+    return uint64_t(end - list);
+  }
+  uint64_t leaves = 0;
+  for (const Move* m = list; m != end; ++m) {
+    play(b, *m);
+    const uint64_t count = count_leaves(b, depth - 1);
+    undo(b);
+    std::cout << move_to_text(*m) << '\t' << count << std::endl;
+    leaves += count;
+  }
+  return leaves;
+}
+
+bool perft_self_test() {
+  const int64_t start = now_micros();
+  uint64_t total = 0;
+  Board b;
+  for (const PerftCase& test : SELF_TEST) {
+    std::cout << test.fen << std::endl;
+    set_fen(b, test.fen);
+    const uint64_t leaves = perft(b, test.depth);
+    total += test.leaves;
+    if (leaves != test.leaves) {
+      std::cerr << "Incorrect perft" << std::endl;
+      return false;
+    }
+  }
+  const int32_t elapsed = int32_t(now_micros() - start);
+  const double speed = double(float(total) / float(elapsed)) * 1000000;
+  std::cout << "speed: " << int32_t(speed) << " leaf/sec" << std::endl;
+  return true;
+}
