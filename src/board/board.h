@@ -80,3 +80,12 @@ Bitboard calc_checkers(const Board& b, Color c);
 // Keeps a long game's stack from filling: drops the states that no repetition
 // test can reach any more once the stack is half full.
 void trim_history(Board& b);
+
+// Read-only questions of the search and the evaluation.
+Bitboard attackers_to(const Board& b, Square s, Bitboard occupancy);
+Bitboard hanging_pieces(const Board& b);
+int hanging_value(const Board& b, Bitboard hanging);
+bool is_draw(const Board& b);
+bool insufficient_material(const Board& b);
+// 0: no check; 1: the moved piece (or the castled rook) checks; 2: a check is uncovered.
+int gives_check(const Board& b, Move m);

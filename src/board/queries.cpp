@@ -1,0 +1,77 @@
+// Read-only board queries: attackers, hanging pieces, draws by rule, checks.
+#include <algorithm>
+
+#include "board/board.h"
+
+Bitboard attackers_to(const Board& b, Square s, Bitboard occupancy) {
+  return (b.by_type[KNIGHT] & knight_attacks[s]) | (b.by_type[KING] & king_attacks[s]) |
+         (pieces(b, BLACK, PAWN) & pawn_attacks[WHITE][s]) | (pieces(b, WHITE, PAWN) & pawn_attacks[BLACK][s]) |
+         ((b.by_type[ROOK] | b.by_type[QUEEN]) & rook_pseudo_attacks[s] & rook_attacks(s, occupancy)) |
+         ((b.by_type[BISHOP] | b.by_type[QUEEN]) & bishop_pseudo_attacks[s] & bishop_attacks(s, occupancy));
+}
+
+Bitboard hanging_pieces(const Board& b) {
+  const Color us = b.turn, them = us ^ 1;
+  const Bitboard(&attacks)[2][7] = b.st->attacks;
+  const Bitboard ours = b.by_color[us];
+  return (ours & attacks[them][ALL_ATTACKS] & ~attacks[us][ALL_ATTACKS]) |
+         (ours & ~b.by_type[PAWN] & attacks[them][PAWN]);
+}
+
+int hanging_value(const Board& b, Bitboard hanging) {
+  if (!hanging) return 0;
+  if (!several(hanging)) return b.st->pinned & hanging ? piece_value[b.piece_on[lsb(hanging)]].op / 2 : 0;
+  PieceType smallest = KING;
+  while (hanging) smallest = std::min(smallest, b.piece_on[pop_lsb(hanging)]);
+  return piece_value[smallest].op / 2;
+}
+
+bool insufficient_material(const Board& b) {
+  const Bitboard minors = b.by_type[KNIGHT] | b.by_type[BISHOP];
+  const Bitboard others = b.by_type[PAWN] | b.by_type[ROOK] | b.by_type[QUEEN];
+  return !others && !several(b.by_color[WHITE] & minors) && !several(b.by_color[BLACK] & minors);
+}
+
+bool is_draw(const Board& b) {
+  const GameState* st = b.st;
+  const int limit = std::min(int(st - b.states), st->rule50);
+  bool repeated_before_root = false;
+  for (int d = 4; d <= limit; d += 2) {
+    const GameState* earlier = st - d;
+    if (earlier->key != st->key) continue;
+    // Inside the search one repetition is enough; in the game before it, two.
+    if (earlier >= b.root_st || repeated_before_root) return true;
+    repeated_before_root = true;
+  }
+  return st->rule50 >= 100 || insufficient_material(b);
+}
+
+int gives_check(const Board& b, Move m) {
+  const Color us = b.turn;
+  const Square ksq = b.king_sq[us ^ 1];
+  const Square from = move_from(m), to = move_to(m);
+  const Bitboard occ = b.st->occ;
+
+  if ((b.st->dcheckers & bit(from)) && !(ray[ksq][from] & bit(to))) return 2;
+
+  if (move_kind(m) == PROMOTION) return piece_attacks(promotion_type(m), to, occ ^ bit(from)) & bit(ksq) ? 1 : 0;
+
+  const PieceType piece = b.piece_on[from];
+  const Bitboard direct = piece == PAWN ? pawn_attacks[us][to] : piece_attacks(piece, to, occ);
+  if (direct & bit(ksq)) return 1;
+
+  if (move_kind(m) == EN_PASSANT) {
+    const Square captured = us == WHITE ? to - 8 : to + 8;
+    const Bitboard after = (occ ^ bit(from) ^ bit(captured)) | bit(to);
+    return (pieces(b, us, ROOK, QUEEN) & rook_pseudo_attacks[ksq] & rook_attacks(ksq, after)) ||
+                   (pieces(b, us, BISHOP, QUEEN) & bishop_pseudo_attacks[ksq] & bishop_attacks(ksq, after))
+               ? 2
+               : 0;
+  }
+  if (move_kind(m) == CASTLING) {
+    const Square rook_to = (from + to) / 2;
+    const Bitboard rooks = pieces(b, us, ROOK, QUEEN) | bit(rook_to);
+    return rooks & rook_pseudo_attacks[ksq] & rook_attacks(ksq, occ ^ bit(from)) ? 1 : 0;
+  }
+  return 0;
+}
