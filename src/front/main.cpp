@@ -2,6 +2,7 @@
 #include <string>
 
 #include "bitboard/bitboard.h"
+#include "eval/eval.h"
 #include "eval/psq.h"
 #include "front/uci.h"
 #include "movegen/movegen.h"
@@ -9,6 +10,7 @@
 int main(int argc, char* argv[]) {
   if (!tables_ready) init_tables();
   init_psq();
+  init_eval_tables();
 
   if (argc == 2) {
     const std::string mode = argv[1];

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "eval/eval.h"
 #include "front/options.h"
 #include "front/position.h"
 #include "movegen/movegen.h"
@@ -15,6 +16,11 @@ namespace {
 void perft_command(Board& b, std::istream& words) {
   int depth;
   if (words >> depth) std::cout << perft(b, depth) << std::endl;
+}
+
+void eval_command(const Board& b) {
+  const int score = evaluate(b) - hanging_value(b, hanging_pieces(b)) + 4;
+  print_board(b) << "eval = " << score << std::endl;
 }
 
 }  // namespace
@@ -51,6 +57,8 @@ void uci_loop() {
       position_command(board, words);
     else if (command == "isready")
       std::cout << "readyok" << std::endl;
+    else if (command == "eval")
+      eval_command(board);
     else if (command == "perft")
       perft_command(board, words);
     else if (command == "quit")
