@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "front/input.h"
 #include "front/options.h"
 #include "front/position.h"
 #include "movegen/movegen.h"
@@ -45,7 +46,7 @@ void uci_loop() {
   std::cout << std::boolalpha;
 
   std::string line;
-  while (std::getline(std::cin, line)) {
+  while (read_line(line)) {
     std::istringstream words(line);
     words >> std::boolalpha;
     std::string command;

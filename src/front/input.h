@@ -1,0 +1,19 @@
+// Standard input, read through one buffer of our own: the command loop and
+// the search's poll take their lines from it alike, so no line is ever read
+// twice or lost, and lines that arrived in one write are all seen at once.
+#pragma once
+
+#include <string>
+
+// Waits for a whole line (without its newline); false at end of input or on
+// a read error once nothing is left. Deferred lines come first.
+bool read_line(std::string& line);
+
+// A whole line if one is there without waiting, else false.
+bool try_read_line(std::string& line);
+
+// Keeps a line read during a search for the command loop to run after it.
+void defer_line(const std::string& line);
+
+// The input has ended, or failed, and every whole line has been taken.
+bool input_closed();
