@@ -4,6 +4,7 @@
 #include "bitboard/bitboard.h"
 #include "eval/eval.h"
 #include "eval/psq.h"
+#include "front/bench.h"
 #include "front/uci.h"
 #include "movegen/movegen.h"
 
@@ -14,7 +15,10 @@ int main(int argc, char* argv[]) {
 
   if (argc == 2) {
     const std::string mode = argv[1];
-    if (mode == "perft") perft_self_test();
+    if (mode == "bench")
+      run_bench();
+    else if (mode == "perft")
+      perft_self_test();
     return 0;
   }
   uci_loop();

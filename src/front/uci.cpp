@@ -7,10 +7,13 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "front/go.h"
 #include "front/input.h"
 #include "front/options.h"
 #include "front/position.h"
 #include "movegen/movegen.h"
+#include "search/movesort.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -52,17 +55,26 @@ void uci_loop() {
     std::string command;
     if (!(words >> command)) continue;
 
-    if (command == "uci")
+    if (command == "uci") {
       print_uci_reply();
-    else if (command == "position")
+    } else if (command == "ucinewgame") {
+      tt.clear();
+      clear_refutations();
+    } else if (command == "position") {
       position_command(board, words);
-    else if (command == "isready")
+    } else if (command == "go") {
+      go_command(board, words);
+    } else if (command == "isready") {
+      size_table_to_hash();
       std::cout << "readyok" << std::endl;
-    else if (command == "eval")
+    } else if (command == "setoption") {
+      setoption_command(words);
+    } else if (command == "eval") {
       eval_command(board);
-    else if (command == "perft")
+    } else if (command == "perft") {
       perft_command(board, words);
-    else if (command == "quit")
+    } else if (command == "quit") {
       break;
+    }
   }
 }

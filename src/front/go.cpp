@@ -1,0 +1,111 @@
+// The "go" command: limits from its words (or from the strength setting),
+// the search, and the "bestmove" line.
+#include "front/go.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <iostream>
+#include <string>
+
+#include "front/options.h"
+#include "front/poll.h"
+#include "movegen/movegen.h"
+#include "search/iterate.h"
+#include "search/tt.h"
+
+int32_t time_budgets[2];
+
+namespace {
+
+constexpr uint64_t DEFAULT_POLL_INTERVAL = 256;
+// Below this budget the poll looks 16 times per search at least.
+constexpr uint64_t SMALL_NODE_BUDGET = 4111;
+constexpr int DEFAULT_MOVES_TO_GO = 30;
+constexpr int32_t CLOCK_RESERVE = 100;
+
+// A value that does not read leaves the field as it was and ends the words.
+template <typename T>
+void read_value(std::istream& words, T& field) {
+  T value;
+  if (words >> value) field = value;
+}
+
+void read_limits(const Board& b, std::istream& words, SearchLimits& limits) {
+  const bool white = b.turn == WHITE;
+  bool clock_given = false;
+  std::string word;
+  while (words >> word) {
+    if (word == (white ? "wtime" : "btime")) {
+      read_value(words, limits.time);
+      clock_given = true;
+    } else if (word == (white ? "winc" : "binc")) {
+      read_value(words, limits.inc);
+    } else if (word == "movestogo") {
+      read_value(words, limits.movestogo);
+    } else if (word == "movetime") {
+      read_value(words, limits.movetime);
+    } else if (word == "depth") {
+      read_value(words, limits.depth);
+    } else if (word == "nodes") {
+      read_value(words, limits.nodes);
+    } else if (word == "ponder") {
+      limits.ponder = true;
+    }
+  }
+  // A clock that has run out still limits the search, to the least budget.
+  if (clock_given && limits.time <= 0 && limits.inc <= 0) limits.time = 1;
+}
+
+// Some legal move, for a root the search left without one (drawn by rule,
+// or a depth limit below 1).
+Move any_legal_move(const Board& b) {
+  Move list[MAX_MOVES];
+  return gen_moves(b, list) != list ? list[0] : 0;
+}
+
+}  // namespace
+
+void allocate_time(const SearchLimits& limits) {
+  if (limits.movetime > 0) {
+    time_budgets[0] = time_budgets[1] = limits.movetime;
+    return;
+  }
+  if (limits.time <= 0 && limits.inc <= 0) {
+    time_budgets[0] = time_budgets[1] = 0;
+    return;
+  }
+  const int32_t moves_to_go = limits.movestogo > 0 ? limits.movestogo : DEFAULT_MOVES_TO_GO;
+  const int32_t reserve = limits.time - CLOCK_RESERVE;
+  const int32_t normal = std::min(reserve, limits.time / moves_to_go + limits.inc);
+  const int32_t extended = std::min(reserve, limits.time / (moves_to_go / 2 + 1) + limits.inc);
+  time_budgets[0] = normal > 0 ? normal : 1;
+  time_budgets[1] = extended > 0 ? extended : 1;
+}
+
+uint64_t strength_node_budget(int32_t elo) {
+  const double x = (elo - ELO_MIN) * 0.0078125;
+  const double y = std::pow(x, 10.0 / 9.0);
+  return uint64_t(std::pow(2.0, 8.0 + y));
+}
+
+void go_command(Board& b, std::istream& words) {
+  SearchLimits limits;
+  poll_interval = DEFAULT_POLL_INTERVAL;
+  if (UCI_LimitStrength) {
+    limits.nodes = strength_node_budget(UCI_Elo);
+    if (limits.nodes <= SMALL_NODE_BUDGET) poll_interval = std::bit_floor(limits.nodes / 16);
+  } else {
+    read_limits(b, words, limits);
+  }
+  if (tt.bucket_count == 0) size_table_to_hash();
+
+  const uint32_t result = search_position(b, limits);
+  Move best = Move(result & 0xFFFF);
+  const Move ponder = Move(result >> 16);
+  if (!best) best = any_legal_move(b);
+
+  std::cout << "bestmove " << move_to_text(best);
+  if (ponder) std::cout << " ponder " << move_to_text(ponder);
+  std::cout << std::endl;
+}

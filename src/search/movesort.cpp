@@ -1,0 +1,191 @@
+// Exchange evaluation and move ordering.
+#include "search/movesort.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "movegen/movegen.h"
+
+int32_t history[2][6][64];
+uint64_t refutations[REFUTATION_COUNT];
+
+namespace {
+
+constexpr int PROMOTION_GAIN = SEE_VALUE[QUEEN] - SEE_VALUE[PAWN];
+// Longer than any sequence of captures on one square.
+constexpr int MAX_SWAPS = 40;
+
+constexpr Bitboard last_rank(Color c) { return rank_bb(c == WHITE ? 7 : 0); }
+
+// Ordering keys of the main search: winning and equal captures first, then the
+// killers and the refutation move, then quiet moves by history.
+constexpr int BEST_MOVE_SCORE = 32767;
+constexpr int GOOD_CAPTURE_BASE = 2000;
+constexpr int KILLER_SCORES[2] = {1999, 1998};
+constexpr int REFUTATION_SCORE = 1997;
+
+// Most valuable victim, least valuable attacker, for the quiescence modes.
+constexpr int VICTIM_CLASS[7] = {1, 2, 2, 3, 4, 0, 0};
+constexpr int ATTACKER_BONUS[6] = {4, 3, 3, 2, 1, 5};
+
+int mvv_lva(const Board& b, Move m) {
+  int victim = move_kind(m) == EN_PASSANT ? 1 : VICTIM_CLASS[b.piece_on[move_to(m)]];
+  if (move_kind(m) == PROMOTION) victim += VICTIM_CLASS[promotion_type(m)] - 1;
+  return 8 * victim + ATTACKER_BONUS[b.piece_on[move_from(m)]];
+}
+
+}  // namespace
+
+int see(const Board& b, Move m) {
+  const Square from = move_from(m), to = move_to(m);
+  const Color us = color_on(b, from);
+  Bitboard occ = b.st->occ ^ bit(from);
+  int first_gain, on_target;
+  if (move_kind(m) == EN_PASSANT) {
+    occ ^= bit(us == WHITE ? to - 8 : to + 8);
+    first_gain = on_target = SEE_VALUE[PAWN];
+  } else if (move_kind(m) == PROMOTION) {
+    first_gain = SEE_VALUE[b.piece_on[to]] + SEE_VALUE[promotion_type(m)] - SEE_VALUE[PAWN];
+    on_target = SEE_VALUE[QUEEN];
+  } else {
+    first_gain = SEE_VALUE[b.piece_on[to]];
+    on_target = SEE_VALUE[b.piece_on[from]];
+  }
+  if (!(b.st->attacked & bit(to))) return first_gain;
+
+  const Bitboard diagonal = b.by_type[BISHOP] | b.by_type[QUEEN];
+  const Bitboard straight = b.by_type[ROOK] | b.by_type[QUEEN];
+  Bitboard attackers = attackers_to(b, to, occ) & occ;
+  Color side = us ^ 1;
+  if (!(attackers & b.by_color[side])) return first_gain;
+
+  int gain[MAX_SWAPS];
+  gain[0] = first_gain;
+  int n = 0;
+  while (Bitboard ours = attackers & b.by_color[side]) {
+    PieceType type = PAWN;
+    while (!(ours & b.by_type[type])) ++type;
+    occ ^= bit(lsb(ours & b.by_type[type]));
+    // Sliders behind the piece that just left join in.
+    attackers |= (rook_attacks(to, occ) & straight) | (bishop_attacks(to, occ) & diagonal);
+    attackers &= occ;
+
+    ++n;
+    gain[n] = on_target - gain[n - 1];
+    on_target = SEE_VALUE[type];
+    if (type == PAWN && (last_rank(side) & bit(to))) {
+      gain[n] += PROMOTION_GAIN;
+      on_target = SEE_VALUE[QUEEN];
+    }
+    side ^= 1;
+    if (type == KING && (attackers & b.by_color[side])) {
+      // The king may not recapture into an attack.
+      gain[++n] = SEE_VALUE[KING];
+      break;
+    }
+  }
+  while (n > 0) {
+    gain[n - 1] = std::min(gain[n - 1], -gain[n]);
+    --n;
+  }
+  return gain[0];
+}
+
+void update_history(const Board& b, Move m, int bonus) {
+  int32_t& entry = history[b.turn][b.piece_on[move_from(m)]][move_to(m)];
+  entry += bonus;
+  if (entry >= HISTORY_LIMIT || entry <= -HISTORY_LIMIT)
+    for (auto& by_piece : history)
+      for (auto& by_square : by_piece)
+        for (int32_t& value : by_square) value /= 2;
+}
+
+void clear_history() { std::memset(history, 0, sizeof history); }
+
+void clear_refutations() { std::memset(refutations, 0, sizeof refutations); }
+
+uint64_t refutation_key(const Board& b) {
+  const GameState* earlier = b.st - b.root_st >= 2 ? b.st - 2 : b.root_st;
+  return b.st->key ^ earlier->key;
+}
+
+namespace {
+
+constexpr uint64_t REFUTATION_INDEX_MASK = REFUTATION_COUNT - 1;
+constexpr uint64_t REFUTATION_KEY_MASK = 0xFFFFFFFFFFFFULL;
+constexpr int REFUTATION_MOVE_SHIFT = 48;
+
+}  // namespace
+
+Move probe_refutation(const uint64_t* table, uint64_t key) {
+  const uint64_t entry = table[key & REFUTATION_INDEX_MASK];
+  return ((entry ^ key) & REFUTATION_KEY_MASK) == 0 ? Move(entry >> REFUTATION_MOVE_SHIFT) : 0;
+}
+
+void store_refutation(uint64_t* table, uint64_t key, Move m) {
+  table[key & REFUTATION_INDEX_MASK] = (key & REFUTATION_KEY_MASK) | uint64_t(m) << REFUTATION_MOVE_SHIFT;
+}
+
+void MoveSorter::init(const Board& b, int node_depth, const SearchStack* stack, const uint64_t* table) {
+  board = &b;
+  ss = stack;
+  depth = node_depth;
+  next_index = 0;
+  refutation_move = table ? probe_refutation(table, refutation_key(b)) : 0;
+
+  const GameState* st = b.st;
+  const Color us = b.turn;
+  mode = depth > 0 || st->checkers ? AllMoves : depth == 0 ? CapturesAndChecks : CapturesOnly;
+
+  Move moves[MAX_MOVES];
+  Move* end = moves;
+  if (mode == AllMoves) {
+    end = gen_moves(b, moves);
+  } else {
+    const Bitboard enemies = b.by_color[us ^ 1];
+    const Bitboard* attacks = st->attacks[us];
+    if (enemies & (attacks[KNIGHT] | attacks[BISHOP] | attacks[ROOK] | attacks[KING]))
+      end = gen_piece_moves(b, enemies, end, true);
+    Bitboard pawn_targets = enemies | last_rank(us);
+    if (st->ep_square != NO_SQUARE) pawn_targets |= bit(st->ep_square);
+    if (pawn_targets & attacks[PAWN]) end = gen_pawn_moves(b, pawn_targets, end, false);
+    if (mode == CapturesAndChecks) end = gen_quiet_checks(b, end);
+  }
+  count = int(end - moves);
+
+  const int32_t(&our_history)[6][64] = history[us];
+  for (int i = 0; i < count; ++i) {
+    const Move m = moves[i];
+    ScoredMove& sm = list[i];
+    sm.move = m;
+    sm.see = SEE_UNKNOWN;
+    if (m == ss->best_move) {
+      sm.score = BEST_MOVE_SCORE;
+    } else if (!is_tactical(b, m)) {
+      if (depth >= 1 && m == ss->killer[0])
+        sm.score = KILLER_SCORES[0];
+      else if (depth >= 1 && m == ss->killer[1])
+        sm.score = KILLER_SCORES[1];
+      else if (m == refutation_move)
+        sm.score = REFUTATION_SCORE;
+      else
+        sm.score = our_history[b.piece_on[move_from(m)]][move_to(m)];
+    } else if (mode != AllMoves) {
+      sm.score = mvv_lva(b, m);
+    } else {
+      sm.see = see(b, m);
+      sm.score = sm.see >= 0 ? sm.see + GOOD_CAPTURE_BASE : sm.see - GOOD_CAPTURE_BASE;
+    }
+  }
+}
+
+Move MoveSorter::next(int& see_value) {
+  if (next_index == count) return 0;
+  int best = next_index;
+  for (int i = next_index + 1; i < count; ++i)
+    if (list[i].score > list[best].score) best = i;
+  std::swap(list[best], list[next_index]);
+  const ScoredMove& sm = list[next_index++];
+  see_value = sm.see != SEE_UNKNOWN ? sm.see : see(*board, sm.move);
+  return sm.move;
+}

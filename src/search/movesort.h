@@ -1,0 +1,61 @@
+// Static exchange evaluation, the move-ordering memories and the move sorter.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "search/search.h"
+
+// Exchange values by PieceType, the last for an empty square.
+constexpr int SEE_VALUE[7] = {80, 330, 330, 545, 1000, 20000, 0};
+constexpr int SEE_UNKNOWN = -32767;
+
+// Exchange value of a move, from the mover's view.
+int see(const Board& b, Move m);
+
+// Captures (en passant included) and promotions; castling is not tactical.
+inline bool is_tactical(const Board& b, Move m) {
+  return b.piece_on[move_to(m)] != NO_PIECE || move_kind(m) == EN_PASSANT || move_kind(m) == PROMOTION;
+}
+
+// Quiet-move scores [side to move][moving piece][destination], kept below
+// HISTORY_LIMIT in magnitude; zeroed at each search start.
+constexpr int HISTORY_LIMIT = 2000;
+extern int32_t history[2][6][64];
+void update_history(const Board& b, Move m, int bonus);
+void clear_history();
+
+// The quiet move that refuted the last two plies, by the change of key they made.
+constexpr int REFUTATION_COUNT = 65536;
+extern uint64_t refutations[REFUTATION_COUNT];
+void clear_refutations();
+uint64_t refutation_key(const Board& b);
+Move probe_refutation(const uint64_t* table, uint64_t key);
+void store_refutation(uint64_t* table, uint64_t key, Move m);
+
+enum GenMode { AllMoves = 0, CapturesAndChecks = 1, CapturesOnly = 2 };
+
+struct ScoredMove {
+  Move move;
+  int32_t score;
+  int32_t see;  // SEE_UNKNOWN until handed out
+};
+
+// Generates a node's moves at once and hands them out best first.
+struct MoveSorter {
+  const Board* board;
+  GenMode mode;
+  const SearchStack* ss;
+  Move refutation_move;
+  int next_index;
+  int count;
+  int depth;
+  ScoredMove list[MAX_MOVES];
+
+  // `table` is the refutation table, or nullptr in the quiescence search.
+  void init(const Board& b, int node_depth, const SearchStack* stack, const uint64_t* table);
+  // The next best move and its exchange value, or 0 when none is left.
+  Move next(int& see_value);
+  // The handed-out moves again, the last one first, then 0.
+  Move previous() { return next_index > 0 ? list[--next_index].move : 0; }
+};

@@ -1,0 +1,118 @@
+// The quiescence search: captures, promotions and (at its first ply) quiet
+// checks until the position is quiet; every evasion when in check.
+#include <algorithm>
+
+#include "eval/eval.h"
+#include "front/poll.h"
+#include "search/movesort.h"
+#include "search/search.h"
+
+namespace {
+
+// Endgame material values for the delta rule, the last for an empty square.
+constexpr int DELTA_VALUE[7] = {100, 330, 330, 545, 1000, 20000, 0};
+constexpr int DELTA_MARGIN = 50;
+// Below this depth captures are scored by their exchange value, not searched.
+constexpr int LAST_SEARCHED_DEPTH = -7;
+
+int standing_score(const Board& b, int eval, Bitboard hanging) { return eval - hanging_value(b, hanging) + TEMPO; }
+
+// The most material a non-checking move can win, on top of the delta base.
+int material_gain(const Board& b, Move m) {
+  int gain = DELTA_VALUE[b.piece_on[move_to(m)]];
+  if (move_kind(m) == EN_PASSANT) gain += DELTA_VALUE[PAWN];
+  if (move_kind(m) == PROMOTION) gain += DELTA_VALUE[promotion_type(m)] - SEE_VALUE[PAWN];
+  return gain;
+}
+
+}  // namespace
+
+int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv) {
+  const uint64_t key = tt_key(b);
+  tt.prefetch(key);
+  poll_search();
+
+  const bool in_check = b.st->checkers != 0;
+  int best = -INF_SCORE;
+  const int alpha0 = alpha;
+  ss->best_move = 0;
+  Move child_pv[MAX_PLY];
+  child_pv[0] = 0;
+  if (type == PV) pv[0] = 0;
+
+  if (is_draw(b)) return draw_score[b.turn];
+
+  const int ply = ss->ply;
+  const Bitboard hanging = hanging_pieces(b);
+  // The last record: no child may be searched from here.
+  if (ply >= MAX_PLY - 1) return standing_score(b, evaluate(b), hanging);
+
+  if (TTEntry* entry = tt.probe(key)) {
+    if (can_return_tt(type == PV, *entry, depth, beta, ply)) {
+      entry->generation = tt.generation;
+      return score_from_tt(entry->score, ply);
+    }
+    ss->eval = entry->eval;
+    ss->best_move = entry->move;
+  } else {
+    ss->eval = in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b);
+  }
+
+  if (!in_check) {
+    best = standing_score(b, ss->eval, hanging);
+    alpha = std::max(alpha, best);
+    if (alpha >= beta) return alpha;
+  }
+
+  MoveSorter sorter;
+  sorter.init(b, depth, ss, nullptr);
+  const int delta_base = ss->eval + DELTA_MARGIN;
+
+  while (alpha < beta) {
+    int see_value;
+    const Move move = sorter.next(see_value);
+    ss->current_move = move;
+    if (!move) break;
+
+    const int check = gives_check(b, move);
+    if (check) {
+      if (!in_check && check == 1 && see_value < 0) continue;
+    } else if (!in_check) {
+      if (type != PV) {
+        const int value = delta_base + material_gain(b, move);
+        if (value <= alpha) {
+          best = std::max(best, value);
+          continue;
+        }
+        if (alpha >= delta_base && depth < 0 && see_value <= 0) {
+          best = std::max(best, delta_base);
+          continue;
+        }
+      }
+      if (see_value < 0) continue;
+    }
+
+    int score;
+    if (depth >= LAST_SEARCHED_DEPTH || in_check) {
+      play(b, move);
+      score = -qsearch(b, -beta, -alpha, depth - 1, child_type(type), ss + 1, child_pv);
+      undo(b);
+    } else {
+      score = see_value + ss->eval;
+    }
+
+    if (score > best) {
+      best = score;
+      ss->best_move = move;
+      if (score > alpha) {
+        alpha = score;
+        if (type == PV) update_pv(pv, move, child_pv, MAX_PLY + 1 - ply);
+      }
+    }
+  }
+
+  if (in_check && sorter.count == 0) return ply - MATE_SCORE;
+
+  tt.store(key, bound_of(best, alpha0, beta), depth, score_to_tt(best, ply), ss->eval, ss->best_move);
+  return best;
+}

@@ -1,0 +1,155 @@
+// The principal-variation alpha-beta search.
+#include "search/search.h"
+
+#include <algorithm>
+
+#include "eval/eval.h"
+#include "front/poll.h"
+#include "search/movesort.h"
+#include "search/selectivity.h"
+
+Move root_best_move = 0;
+Move root_ponder_move = 0;
+bool best_move_changed = false;
+int32_t draw_score[2];
+
+namespace {
+
+// From here on the quiescence search answers, so that no line outgrows the stack.
+constexpr int MAX_SEARCH_PLY = 127;
+// Internal iterative deepening needs this much depth.
+constexpr int IID_DEPTH_PV = 4;
+constexpr int IID_DEPTH_OTHER = 7;
+
+void update_memories(Board& b, MoveSorter& sorter, SearchStack* ss, int depth, Bitboard hanging) {
+  const Move best = ss->best_move;
+  if (best != ss->killer[0]) {
+    ss->killer[1] = ss->killer[0];
+    ss->killer[0] = best;
+  }
+  int bonus = std::min(depth * depth, HISTORY_LIMIT);
+  if (hanging) bonus >>= 1;
+  while (const Move m = sorter.previous())
+    if (!is_tactical(b, m)) update_history(b, m, m == best ? bonus : -bonus);
+  store_refutation(refutations, refutation_key(b), best);
+}
+
+}  // namespace
+
+int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv) {
+  if (depth <= 0 || ss->ply >= MAX_SEARCH_PLY) return qsearch(b, alpha, beta, depth, type, ss, pv);
+
+  const uint64_t key = tt_key(b);
+  tt.prefetch(key);
+  // Children write their line here; only its first entry is read before they do.
+  Move child_pv[MAX_PLY];
+  child_pv[0] = 0;
+  if (type == PV) pv[0] = 0;
+  poll_search();
+
+  const int ply = ss->ply;
+  Node node;
+  node.in_check = b.st->checkers != 0;
+  const int alpha0 = alpha;
+  int best = -INF_SCORE;
+  ss->best_move = 0;
+
+  if (is_draw(b)) return draw_score[b.turn];
+
+  alpha = std::max(alpha, ply - MATE_SCORE);
+  beta = std::min(beta, MATE_SCORE - 1 - ply);
+  if (alpha >= beta) return alpha;
+
+  node.root = ply == 0;
+  const Bitboard hanging = hanging_pieces(b);
+  TTEntry* entry = tt.probe(key);
+  const bool entry_has_move = entry && entry->move && entry->depth >= 1;
+  if (entry) {
+    if (!node.root && can_return_tt(type == PV, *entry, depth, beta, ply)) {
+      entry->generation = tt.generation;
+      return score_from_tt(entry->score, ply);
+    }
+    ss->eval = entry->eval;
+    ss->best_move = entry->move;
+  } else {
+    ss->eval = node.in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b);
+  }
+
+  node.alpha = alpha;
+  node.beta = beta;
+  node.depth = depth;
+  node.type = node.running = type;
+  node.adjusted = ss->eval - hanging_value(b, hanging) + TEMPO;
+  node.ss = ss;
+  node.child_pv = child_pv;
+  int score;
+  if (prune_node(b, node, score)) return score;
+  depth = node.depth;
+
+  if (!entry_has_move && depth >= (type == PV ? IID_DEPTH_PV : IID_DEPTH_OTHER)) {
+    ss->skip_null = true;
+    search(b, alpha, beta, type == PV ? depth - 2 : depth / 2, type, ss, pv);
+    ss->skip_null = false;
+  }
+
+  MoveSorter sorter;
+  sorter.init(b, depth, ss, refutations);
+  node.refutation = sorter.refutation_move;
+  node.single_reply = sorter.count == 1;
+  node.quiet_count = 0;
+  node.move_count_limit = depth * (2 * depth - 1) / 2 + 2;
+  int moves = 0;
+
+  while (node.alpha < beta) {
+    int see_value;
+    const Move move = sorter.next(see_value);
+    ss->current_move = move;
+    if (!move) break;
+    const bool first = ++moves == 1;
+
+    const int check = gives_check(b, move);
+    const MoveRule rule = move_rule(b, node, move, check, see_value, first);
+    if (rule.pruned) {
+      best = std::max(best, std::min(node.adjusted + see_value, node.alpha));
+      continue;
+    }
+    ss->reduction = rule.reduction;
+
+    play(b, move);
+    if (first) {
+      score = -search(b, -beta, -node.alpha, rule.new_depth, child_type(node.running), ss + 1, child_pv);
+    } else {
+      if (node.running == Cut) node.running = All;
+      const int null_window = -node.alpha - 1;
+      score = -search(b, null_window, -node.alpha, rule.new_depth - rule.reduction, Cut, ss + 1, child_pv);
+      if (score > node.alpha && rule.reduction)
+        score = -search(b, null_window, -node.alpha, rule.new_depth, All, ss + 1, child_pv);
+      if (node.running == PV && score > node.alpha)
+        score = -search(b, -beta, -node.alpha, rule.new_depth, PV, ss + 1, child_pv);
+    }
+    undo(b);
+
+    if (score <= best) continue;
+    best = score;
+    ss->best_move = move;
+    if (score > node.alpha) {
+      node.alpha = score;
+      if (node.running == PV) update_pv(pv, move, child_pv, MAX_PLY + 1 - ply);
+    }
+    if (node.root) {
+      if (move != root_best_move) {
+        best_move_changed = true;
+        root_best_move = move;
+      }
+      // The line's second move answers this move only if the line starts with it.
+      root_ponder_move = pv[0] == move ? pv[1] : 0;
+    }
+  }
+
+  if (sorter.count == 0) return node.in_check ? ply - MATE_SCORE : draw_score[b.turn];
+  if (node.root && sorter.count == 1 && depth != 1) throw ForcedMove();
+
+  tt.store(key, bound_of(best, alpha0, beta), depth, score_to_tt(best, ply), ss->eval, ss->best_move);
+  if (ss->best_move && !is_tactical(b, ss->best_move)) update_memories(b, sorter, ss, depth, hanging);
+  return best;
+}

@@ -1,0 +1,58 @@
+// The main and the quiescence search, and the records they share.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "search/tt.h"
+
+// How a node is expected to end: inside the window, failing high, failing low.
+// A child's type is usually the negation of its parent's.
+enum NodeType : int { PV = 0, Cut = 1, All = -1 };
+
+constexpr NodeType child_type(NodeType t) { return NodeType(-t); }
+
+// The side to move's bonus on top of its static evaluation.
+constexpr int TEMPO = 4;
+
+// One record per ply, owned by the search driver.
+struct SearchStack {
+  Move current_move;
+  Move best_move;
+  Move killer[2];
+  int32_t ply;
+  int32_t reduction;  // late-move reduction applied to current_move
+  int32_t eval;
+  bool skip_null;   // set during the node's internal iterative deepening
+  bool null_child;  // set on the record below a null move
+};
+
+// Raised at the root when there is one legal move, from the second iteration on.
+struct ForcedMove {};
+
+// Published by the root node; reset by the driver at each search start.
+extern Move root_best_move;
+extern Move root_ponder_move;
+extern bool best_move_changed;
+
+// The value of a drawn node, by side to move (contempt at the root).
+extern int32_t draw_score[2];
+
+// Scores the node from the side to move's view. `pv` receives the node's
+// principal variation, ended by 0.
+int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv);
+int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv);
+
+// The bound of a node's best score against the window it was given.
+inline Bound bound_of(int best, int alpha, int beta) {
+  return best <= alpha ? Bound::Upper : best >= beta ? Bound::Lower : Bound::Exact;
+}
+
+// Writes `move` and then the child's line (up to its first 0) into `pv`, which
+// has room for `room` moves.
+inline void update_pv(Move* pv, Move move, const Move* child, int room) {
+  pv[0] = move;
+  int i = 1;
+  for (; i < room && child[i - 1]; ++i) pv[i] = child[i - 1];
+  if (i < room) pv[i] = 0;
+}

@@ -1,0 +1,81 @@
+// The transposition table: buckets of four entries, one cache line each.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+// Scores are from the side to move's view. Mated at ply p scores p - MATE_SCORE.
+constexpr int MATE_SCORE = 16000;
+constexpr int MAX_PLY = 136;
+// At or beyond it a score is a mate, for (positive) or against the side to move.
+constexpr int MATE_RANGE = MATE_SCORE - MAX_PLY;
+constexpr int INF_SCORE = 32767;
+
+// Kept in the two low bits of an entry's key.
+enum class Bound : uint64_t { Upper = 0, Exact = 1, Lower = 2 };
+
+struct TTEntry {
+  uint64_t key_and_bound;  // 0 marks an empty entry
+  uint8_t generation;
+  int8_t depth;
+  int16_t score;  // mate scores relative to the node, see score_to_tt
+  int16_t eval;   // -INF_SCORE when the node was in check
+  Move move;
+
+  Bound bound() const { return Bound(key_and_bound & 3); }
+};
+
+constexpr int BUCKET_SIZE = 4;
+
+struct alignas(64) TTBucket {
+  TTEntry entries[BUCKET_SIZE];
+};
+static_assert(sizeof(TTBucket) == 64);
+
+struct TranspositionTable {
+  uint64_t bucket_count = 0;  // a power of two, or 0 before the first resize
+  uint8_t generation = 0;
+  TTBucket* buckets = nullptr;
+
+  TranspositionTable() = default;
+  TranspositionTable(const TranspositionTable&) = delete;
+  TranspositionTable& operator=(const TranspositionTable&) = delete;
+  ~TranspositionTable() { release(); }
+
+  // The largest power-of-two number of buckets within `bytes`. An unchanged
+  // count keeps the contents; a failed allocation throws std::bad_alloc and
+  // leaves the table without storage.
+  void resize(uint64_t bytes);
+  void clear();
+  void new_search() { ++generation; }
+
+  TTBucket& bucket(uint64_t key) const { return buckets[key & (bucket_count - 1)]; }
+  void prefetch(uint64_t key) const { __builtin_prefetch(&bucket(key)); }
+  TTEntry* probe(uint64_t key) const;
+  void store(uint64_t key, Bound bound, int depth, int score, int eval, Move move);
+
+ private:
+  void release();
+};
+
+extern TranspositionTable tt;
+
+// The position's key with the castling rights and en-passant square mixed in.
+inline uint64_t tt_key(const Board& b) {
+  const GameState* st = b.st;
+  uint64_t key = st->key ^ castling_keys[st->crights];
+  if (st->ep_square != NO_SQUARE) key ^= ep_keys[st->ep_square];
+  return key;
+}
+
+// Mate scores are stored as distances from the node, not from the root.
+inline int score_to_tt(int score, int ply) {
+  return score >= MATE_RANGE ? score + ply : score <= -MATE_RANGE ? score - ply : score;
+}
+inline int score_from_tt(int score, int ply) {
+  return score >= MATE_RANGE ? score - ply : score <= -MATE_RANGE ? score + ply : score;
+}
+
+// Whether a node `depth` plies from the horizon may return the entry's score.
+bool can_return_tt(bool is_pv, const TTEntry& entry, int depth, int beta, int ply);
