@@ -39,3 +39,49 @@ if command -v stockfish >/dev/null; then
 else
   echo "stockfish: not installed (apt-get install stockfish)"
 fi
+
+echo
+echo "== search (the bench: 20 positions to depth 12) =="
+bench_out=$(mktemp)
+trap 'rm -f "$bench_out"' EXIT
+"$engine" bench >"$bench_out"
+nodes=$(sed -n 's/^signature = //p' "$bench_out")
+seconds=$(sed -n 's/^time = //p' "$bench_out")
+[ -n "$nodes" ] && [ -n "$seconds" ] || { echo "kelvarin bench failed" >&2; exit 1; }
+ours=$(awk -v n="$nodes" -v s="$seconds" 'BEGIN { printf "%d", n / s }')
+echo "kelvarin:  $ours nodes/sec ($nodes nodes in $seconds s, signature $nodes)"
+
+# A reference engine's own figures for "go movetime 2000" on each bench
+# position, one thread: the nodes and milliseconds of its last report, summed.
+reference_nps() {
+  local program=$1 line fen total_nodes=0 total_ms=0 nodes ms
+  coproc REF { "$program" 2>/dev/null; }
+  printf 'uci\nsetoption name Threads value 1\nisready\n' >&"${REF[1]}"
+  while read -r line <&"${REF[0]}"; do [ "$line" = readyok ] && break; done
+  while read -r fen; do
+    printf 'position fen %s\ngo movetime 2000\n' "$fen" >&"${REF[1]}"
+    nodes=0 ms=0
+    while read -r line <&"${REF[0]}"; do
+      case $line in
+        bestmove*) break ;;
+        info*" nodes "*" time "* | info*" time "*" nodes "*)
+          nodes=$(sed -n 's/.* nodes \([0-9]*\).*/\1/p' <<<"$line")
+          ms=$(sed -n 's/.* time \([0-9]*\).*/\1/p' <<<"$line") ;;
+      esac
+    done
+    total_nodes=$((total_nodes + nodes)) total_ms=$((total_ms + ms))
+  done < <(grep -E '^[^ ]+ [wb] ' "$bench_out")
+  printf 'quit\n' >&"${REF[1]}"
+  wait "$REF_PID" 2>/dev/null || true
+  [ "$total_ms" -gt 0 ] && echo $((total_nodes * 1000 / total_ms))
+}
+
+for program in glaurung toga2; do
+  if command -v "$program" >/dev/null; then
+    theirs=$(reference_nps "$program")
+    printf '%-10s %s nodes/sec (go movetime 2000 on the same positions)\n' "$program:" "$theirs"
+    awk -v a="$ours" -v b="$theirs" -v p="$program" 'BEGIN { printf "ratio:     %.2f (kelvarin / %s)\n", a / b, p }'
+  else
+    echo "$program: not installed (apt-get install $program)"
+  fi
+done

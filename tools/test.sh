@@ -14,3 +14,10 @@ cmake --build build -j "$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")
+
+# The search must take the same path in both builds: same bench signature.
+if ! cmp -s build/bench_signature.txt build-sanitize/bench_signature.txt; then
+  echo "bench signatures differ: $(cat build/bench_signature.txt) (Release) vs $(cat build-sanitize/bench_signature.txt) (sanitizers)" >&2
+  exit 1
+fi
+echo "bench $(cat build/bench_signature.txt) in both builds"

@@ -1,0 +1,238 @@
+// The search as a user sees it: scores, best moves and where it stops.
+#include "search/search.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eval/eval.h"
+#include "front/go.h"
+#include "front/options.h"
+#include "front/poll.h"
+#include "search/iterate.h"
+#include "search/movesort.h"
+
+namespace {
+
+struct Outcome {
+  std::vector<std::string> lines;
+  Move best;
+  Move ponder;
+};
+
+class SearchTest : public testing::Test {
+ protected:
+  std::unique_ptr<Board> b = std::make_unique<Board>();
+
+  void SetUp() override {
+    tt.resize(uint64_t(4) << 20);
+    tt.clear();
+    clear_refutations();
+    poll_interval = 0;
+    Contempt = 25;
+    UCI_LimitStrength = false;
+  }
+  void TearDown() override {
+    poll_interval = 0;
+    Contempt = 25;
+    UCI_LimitStrength = false;
+    UCI_Elo = 1500;
+  }
+
+  Outcome run(const std::string& fen, int depth) {
+    set_fen(*b, fen);
+    SearchLimits limits;
+    limits.depth = depth;
+    testing::internal::CaptureStdout();
+    const uint32_t result = search_position(*b, limits);
+    return {split(testing::internal::GetCapturedStdout()), Move(result), Move(result >> 16)};
+  }
+
+  // The "go" command on the current Board; its output lines.
+  std::vector<std::string> go(const std::string& words) {
+    std::istringstream stream(words);
+    testing::internal::CaptureStdout();
+    go_command(*b, stream);
+    return split(testing::internal::GetCapturedStdout());
+  }
+
+  static std::vector<std::string> split(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+bool contains(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
+
+TEST_F(SearchTest, MateInOneIsPrintedAsMate1) {
+  const Outcome o = run("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 6);
+  ASSERT_FALSE(o.lines.empty());
+  EXPECT_TRUE(contains(o.lines.back(), "info score mate 1 depth 6 ")) << o.lines.back();
+  EXPECT_TRUE(contains(o.lines.back(), " pv d1d8")) << o.lines.back();
+  EXPECT_EQ(move_to_text(o.best), "d1d8");
+  EXPECT_EQ(o.ponder, 0);
+  EXPECT_EQ(go("depth 4").back(), "bestmove d1d8");
+}
+
+TEST_F(SearchTest, MateInThreePliesIsPrintedAsMate2) {
+  const Outcome o = run("k7/8/2K5/8/8/8/8/1R6 w - - 0 1", 8);
+  EXPECT_TRUE(contains(o.lines.back(), "info score mate 2 depth 8 ")) << o.lines.back();
+  EXPECT_TRUE(contains(o.lines.back(), " pv c6c7 a8a7 b1a1")) << o.lines.back();
+  EXPECT_EQ(move_to_text(o.best), "c6c7");
+  EXPECT_EQ(move_to_text(o.ponder), "a8a7");
+  EXPECT_EQ(go("depth 4").back(), "bestmove c6c7 ponder a8a7");
+}
+
+TEST_F(SearchTest, ForcedMoveEndsTheSearchAfterDepthOne) {
+  // Only Kxg1 is legal.
+  const Outcome o = run("k7/8/8/8/8/8/7P/6rK w - - 0 1", 0);
+  ASSERT_EQ(o.lines.size(), 1u);
+  EXPECT_TRUE(contains(o.lines[0], " depth 1 ")) << o.lines[0];
+  EXPECT_EQ(move_to_text(o.best), "h1g1");
+}
+
+TEST_F(SearchTest, ForcedMoveIntoMateIsScoredAsMated) {
+  // Ka7 is forced, then Ra1 mates: the first iteration sees it.
+  const Outcome o = run("k7/2K5/8/8/8/8/8/1R6 b - - 0 1", 0);
+  ASSERT_EQ(o.lines.size(), 1u);
+  EXPECT_TRUE(contains(o.lines[0], "info score mate -1 depth 1 ")) << o.lines[0];
+  EXPECT_EQ(move_to_text(o.best), "a8a7");
+}
+
+TEST_F(SearchTest, PerpetualCheckIsADrawWithTheContempt) {
+  // Two queens down, White checks forever: Qe8+ Kh7 Qh5+ Kg8.
+  const char* fen = "6k1/6p1/6Q1/8/8/8/qq6/7K w - - 0 1";
+  Outcome o = run(fen, 8);
+  EXPECT_TRUE(contains(o.lines.back(), "info score cp -25 depth 8 ")) << o.lines.back();
+  EXPECT_EQ(move_to_text(o.best), "g6e8");
+  Contempt = 0;
+  tt.clear();  // its entries hold the old draw score
+  o = run(fen, 8);
+  EXPECT_TRUE(contains(o.lines.back(), "info score cp 0 depth 8 ")) << o.lines.back();
+}
+
+TEST_F(SearchTest, DepthLimitEndsAfterThatIteration) {
+  const Outcome o = run(START_FEN, 5);
+  std::vector<std::string> completed;
+  for (const std::string& line : o.lines)
+    if (contains(line, " pv ")) completed.push_back(line);
+  ASSERT_EQ(completed.size(), 5u);
+  for (int d = 1; d <= 5; ++d)
+    EXPECT_TRUE(contains(completed[d - 1], " depth " + std::to_string(d) + " ")) << completed[d - 1];
+  EXPECT_TRUE(contains(o.lines.back(), " depth 5 "));
+}
+
+TEST_F(SearchTest, InfoLineFormat) {
+  const Outcome o = run(START_FEN, 3);
+  for (const std::string& line : o.lines) {
+    std::istringstream words(line);
+    std::string w[10];
+    for (std::string& x : w) words >> x;
+    EXPECT_EQ(w[0] + " " + w[1] + " " + w[2], "info score cp") << line;
+    EXPECT_EQ(w[4], "depth");
+    EXPECT_EQ(w[6], "nodes");
+    EXPECT_EQ(w[8], "time");
+    std::string rest;
+    words >> rest;
+    EXPECT_TRUE(rest == "pv" || rest == "upperbound" || rest == "lowerbound") << line;
+  }
+}
+
+TEST_F(SearchTest, NegativeDepthSearchesNothing) {
+  const Outcome o = run(START_FEN, -1);
+  EXPECT_TRUE(o.lines.empty());
+  EXPECT_EQ(o.best, 0);
+}
+
+TEST_F(SearchTest, NodeBudgetStopsAtTheFirstPollAtOrAboveIt) {
+  set_fen(*b, START_FEN);
+  const uint64_t key = b->st->key;
+  const std::vector<std::string> lines = go("nodes 10000");
+  EXPECT_EQ(node_count, 10240u);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
+  // The interrupted line was taken back.
+  EXPECT_EQ(b->st, b->states);
+  EXPECT_EQ(b->st->key, key);
+  EXPECT_EQ(get_fen(*b), START_FEN);
+}
+
+TEST_F(SearchTest, GoDepthStopsThere) {
+  set_fen(*b, START_FEN);
+  const std::vector<std::string> lines = go("wtime 100000 depth 3 btime 5");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_TRUE(contains(lines[lines.size() - 2], " depth 3 ")) << lines[lines.size() - 2];
+  EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u);
+}
+
+TEST_F(SearchTest, StrengthLimitSearchesItsNodeBudget) {
+  UCI_LimitStrength = true;
+  const struct {
+    int elo;
+    uint64_t stop;  // the budget rounded up to the poll interval
+  } cases[] = {{1500, 256}, {1600, 448}, {1800, 1536}, {2000, 6144}};
+  for (const auto& c : cases) {
+    UCI_Elo = c.elo;
+    set_fen(*b, START_FEN);
+    // The clock words are not read.
+    go("wtime 1 btime 1 depth 1");
+    EXPECT_EQ(node_count, c.stop) << c.elo;
+  }
+}
+
+TEST_F(SearchTest, ADrawnOrEmptySearchStillPlaysALegalMove) {
+  // Bare kings: every iteration returns the draw at once, with no move.
+  EXPECT_EQ(run("8/8/4k3/8/8/3K4/8/8 w - - 0 1", 3).best, 0);
+  EXPECT_EQ(go("depth 3").back(), "bestmove d3c2");
+  set_fen(*b, START_FEN);
+  EXPECT_EQ(go("depth -2").back(), "bestmove b1a3");
+}
+
+TEST_F(SearchTest, MateDistancePruningAtPly5) {
+  set_fen(*b, START_FEN);
+  SearchStack stack[MAX_PLY + 1] = {};
+  for (int i = 0; i <= MAX_PLY; ++i) stack[i].ply = i;
+  Move pv[MAX_PLY + 1] = {};
+  b->root_st = b->st;
+  EXPECT_EQ(search(*b, 15994, 15999, 3, Cut, &stack[5], pv), 15994);
+}
+
+TEST_F(SearchTest, CheckmateAndStalemateScores) {
+  SearchStack stack[MAX_PLY + 1] = {};
+  for (int i = 0; i <= MAX_PLY; ++i) stack[i].ply = i;
+  Move pv[MAX_PLY + 1] = {};
+  draw_score[WHITE] = -7;
+  draw_score[BLACK] = 7;
+  set_fen(*b, "R6k/6pp/8/8/8/8/8/6K1 b - - 0 1");
+  b->root_st = b->st;
+  EXPECT_EQ(search(*b, -INF_SCORE, INF_SCORE, 2, PV, &stack[3], pv), 3 - MATE_SCORE);
+  set_fen(*b, "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+  b->root_st = b->st;
+  EXPECT_EQ(search(*b, -INF_SCORE, INF_SCORE, 2, PV, &stack[3], pv), 7);
+}
+
+TEST_F(SearchTest, QuiescenceAtTheLastPlyReturnsTheStaticScore) {
+  SearchStack stack[MAX_PLY + 1] = {};
+  for (int i = 0; i <= MAX_PLY; ++i) stack[i].ply = i;
+  Move pv[MAX_PLY + 1] = {};
+  // White to move could take the queen, but no child may be searched here.
+  set_fen(*b, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
+  b->root_st = b->st;
+  node_count = 0;
+  const int expected = evaluate(*b) - hanging_value(*b, hanging_pieces(*b)) + TEMPO;
+  EXPECT_EQ(qsearch(*b, -INF_SCORE, INF_SCORE, 0, PV, &stack[MAX_PLY - 1], pv), expected);
+  EXPECT_EQ(node_count, 1u);
+  ASSERT_LT(expected, -500);
+  // From ply 127 the main search hands over, and deeper plies stay in bounds.
+  const int score = search(*b, -INF_SCORE, INF_SCORE, 30, PV, &stack[127], pv);
+  EXPECT_GT(score, 0);
+  EXPECT_EQ(move_to_text(pv[0]), "e4d5");
+  EXPECT_EQ(b->st, b->states);
+}
+
+}  // namespace

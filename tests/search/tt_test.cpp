@@ -1,0 +1,175 @@
+// Transposition table: sizing, the store/probe rules and the cut-off test.
+#include "search/tt.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+// A failed allocation must come back as a null pointer, not end the test.
+#ifdef __SANITIZE_ADDRESS__
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
+namespace {
+
+constexpr uint64_t MB = uint64_t(1) << 20;
+
+// Keys that all fall into bucket 0 of a small table, distinct above bit 1.
+uint64_t key_in_bucket0(int n, const TranspositionTable& t) { return uint64_t(n + 1) * t.bucket_count * 4; }
+
+class TTTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    tt.resize(MB);
+    tt.clear();
+  }
+};
+
+TEST_F(TTTest, SizesAreTheLargestPowerOfTwoThatFits) {
+  EXPECT_EQ(tt.bucket_count, 16384u);
+  tt.resize(3 * MB);
+  EXPECT_EQ(tt.bucket_count, 32768u);
+  tt.resize(100 * MB);
+  EXPECT_EQ(tt.bucket_count, 64 * MB / 64);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(tt.buckets) % 64, 0u);
+}
+
+TEST_F(TTTest, ResizeToTheSameCountKeepsEntriesAndGeneration) {
+  tt.new_search();
+  tt.store(0x1234567890ABCDE0, Bound::Exact, 5, 77, 12, 0x0C1C);
+  tt.resize(MB + 1000);
+  ASSERT_NE(tt.probe(0x1234567890ABCDE0), nullptr);
+  EXPECT_EQ(tt.generation, 1);
+  tt.resize(2 * MB);
+  EXPECT_EQ(tt.probe(0x1234567890ABCDE0), nullptr);
+  EXPECT_EQ(tt.generation, 0);
+}
+
+TEST_F(TTTest, ClearEmptiesEveryEntryAndResetsTheGeneration) {
+  tt.new_search();
+  tt.store(0xABCDEF0123456780, Bound::Lower, 3, -5, 0, 0x0C1C);
+  tt.clear();
+  EXPECT_EQ(tt.probe(0xABCDEF0123456780), nullptr);
+  EXPECT_EQ(tt.generation, 0);
+  tt.new_search();
+  EXPECT_EQ(tt.generation, 1);
+}
+
+TEST_F(TTTest, GenerationWrapsAround) {
+  for (int i = 0; i < 256; ++i) tt.new_search();
+  EXPECT_EQ(tt.generation, 0);
+}
+
+TEST_F(TTTest, StoreAndProbeRoundTrip) {
+  const uint64_t key = 0x0123456789ABCDE4;
+  tt.store(key, Bound::Lower, -3, -1234, 56, 0x0C1C);
+  const TTEntry* e = tt.probe(key);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->bound(), Bound::Lower);
+  EXPECT_EQ(e->depth, -3);
+  EXPECT_EQ(e->score, -1234);
+  EXPECT_EQ(e->eval, 56);
+  EXPECT_EQ(e->move, 0x0C1C);
+  // The two low bits of the stored key hold the bound.
+  EXPECT_EQ(e->key_and_bound, (key & ~uint64_t(3)) | 2);
+  EXPECT_EQ(tt.probe(key ^ (uint64_t(1) << 40)), nullptr);
+}
+
+TEST_F(TTTest, StoreWithoutMoveKeepsTheMoveOfTheSamePosition) {
+  const uint64_t key = 0x0123456789ABCDE0;
+  tt.store(key, Bound::Exact, 4, 10, 0, 0x0C1C);
+  tt.store(key, Bound::Upper, 6, -20, 0, 0);
+  const TTEntry* e = tt.probe(key);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->move, 0x0C1C);
+  EXPECT_EQ(e->depth, 6);
+  EXPECT_EQ(e->bound(), Bound::Upper);
+}
+
+TEST_F(TTTest, ReplacedEntryTakesAMissingMove) {
+  tt.new_search();
+  for (int i = 0; i < 4; ++i) tt.store(key_in_bucket0(i, tt), Bound::Lower, 5, 0, 0, Move(100 + i));
+  const uint64_t newcomer = key_in_bucket0(4, tt);
+  tt.store(newcomer, Bound::Lower, 5, 0, 0, 0);
+  const TTEntry* e = tt.probe(newcomer);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->move, 0);
+}
+
+TEST_F(TTTest, VictimOfThisSearchIsTheShallowestAndEarliest) {
+  tt.new_search();
+  const int depths[4] = {6, 3, 3, 8};
+  for (int i = 0; i < 4; ++i) tt.store(key_in_bucket0(i, tt), Bound::Exact, depths[i], 0, 0, 1);
+  tt.store(key_in_bucket0(4, tt), Bound::Lower, 9, 0, 0, 1);
+  EXPECT_EQ(tt.probe(key_in_bucket0(1, tt)), nullptr);
+  for (int i : {0, 2, 3}) EXPECT_NE(tt.probe(key_in_bucket0(i, tt)), nullptr) << i;
+}
+
+TEST_F(TTTest, OlderInexactEntryIsReplacedFirst) {
+  tt.new_search();
+  tt.store(key_in_bucket0(0, tt), Bound::Lower, 1, 0, 0, 1);
+  tt.store(key_in_bucket0(1, tt), Bound::Lower, 1, 0, 0, 1);
+  tt.store(key_in_bucket0(2, tt), Bound::Exact, 1, 0, 0, 1);
+  tt.new_search();
+  tt.store(key_in_bucket0(3, tt), Bound::Lower, 1, 0, 0, 1);
+  // Entry 0, old and inexact, holds off every challenger and is the victim.
+  tt.store(key_in_bucket0(4, tt), Bound::Lower, 1, 0, 0, 1);
+  EXPECT_EQ(tt.probe(key_in_bucket0(0, tt)), nullptr);
+  for (int i : {1, 2, 3, 4}) EXPECT_NE(tt.probe(key_in_bucket0(i, tt)), nullptr) << i;
+  // Next the other old inexact one goes; the old exact one and this search's stay.
+  tt.store(key_in_bucket0(5, tt), Bound::Lower, 1, 0, 0, 1);
+  EXPECT_EQ(tt.probe(key_in_bucket0(1, tt)), nullptr);
+  for (int i : {2, 3, 4, 5}) EXPECT_NE(tt.probe(key_in_bucket0(i, tt)), nullptr) << i;
+}
+
+TEST(TTScores, MateScoresAreStoredRelativeToTheNode) {
+  EXPECT_EQ(score_to_tt(15992, 3), 15995);
+  EXPECT_EQ(score_from_tt(15995, 7), 15988);
+  EXPECT_EQ(score_to_tt(-15992, 3), -15995);
+  EXPECT_EQ(score_from_tt(-15995, 7), -15988);
+  EXPECT_EQ(score_to_tt(15863, 9), 15863);
+  EXPECT_EQ(score_from_tt(-300, 9), -300);
+}
+
+TTEntry entry(Bound bound, int depth, int score) {
+  TTEntry e{};
+  e.key_and_bound = 0x100 | uint64_t(bound);
+  e.depth = int8_t(depth);
+  e.score = int16_t(score);
+  return e;
+}
+
+TEST(TTCutoff, RulesAtPrincipalVariationNodes) {
+  const TTEntry exact = entry(Bound::Exact, 5, 30);
+  EXPECT_FALSE(can_return_tt(true, exact, 5, 100, 1));  // the root's children never end on a hit
+  EXPECT_TRUE(can_return_tt(true, exact, 5, 100, 2));
+  EXPECT_FALSE(can_return_tt(true, exact, 6, 100, 2));
+  EXPECT_FALSE(can_return_tt(true, entry(Bound::Lower, 9, 300), 5, 100, 4));
+}
+
+TEST(TTCutoff, RulesAtOtherNodes) {
+  EXPECT_FALSE(can_return_tt(false, entry(Bound::Exact, 9, 30), 5, 20, 4));
+  EXPECT_TRUE(can_return_tt(false, entry(Bound::Lower, 5, 30), 5, 30, 4));
+  EXPECT_FALSE(can_return_tt(false, entry(Bound::Lower, 5, 29), 5, 30, 4));
+  EXPECT_TRUE(can_return_tt(false, entry(Bound::Upper, 5, 29), 5, 30, 4));
+  EXPECT_FALSE(can_return_tt(false, entry(Bound::Upper, 5, 30), 5, 30, 4));
+  EXPECT_FALSE(can_return_tt(false, entry(Bound::Lower, 4, 300), 5, 30, 4));
+  // A mate beyond the window is trusted at any depth.
+  EXPECT_TRUE(can_return_tt(false, entry(Bound::Lower, 0, 15990), 5, 30, 4));
+  EXPECT_TRUE(can_return_tt(false, entry(Bound::Upper, 0, -15990), 5, 30, 4));
+  // 15866 stored is 15862 at ply 4: no longer a mate score, so too shallow.
+  EXPECT_FALSE(can_return_tt(false, entry(Bound::Lower, 0, 15866), 5, 30, 4));
+}
+
+TEST(TTAllocation, FailureLeavesTheTableWithoutStorage) {
+  TranspositionTable table;
+  table.resize(MB);
+  ASSERT_NE(table.buckets, nullptr);
+  EXPECT_THROW(table.resize(uint64_t(1) << 62), std::bad_alloc);
+  EXPECT_EQ(table.buckets, nullptr);
+  EXPECT_EQ(table.bucket_count, 0u);
+  table.resize(MB);
+  EXPECT_EQ(table.bucket_count, 16384u);
+}
+
+}  // namespace
