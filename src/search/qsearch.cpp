@@ -94,6 +94,7 @@ int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack
 
     int score;
     if (depth >= LAST_SEARCHED_DEPTH || in_check) {
+      tt.prefetch(tt_key_after(b, move));
       play(b, move);
       score = -qsearch(b, -beta, -alpha, depth - 1, child_type(type), ss + 1, child_pv);
       undo(b);

@@ -115,6 +115,8 @@ int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack*
     }
     ss->reduction = rule.reduction;
 
+    // The child's bucket is on its way while the move is made.
+    tt.prefetch(tt_key_after(b, move));
     play(b, move);
     if (first) {
       score = -search(b, -beta, -node.alpha, rule.new_depth, child_type(node.running), ss + 1, child_pv);

@@ -6,7 +6,26 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 TranspositionTable tt;
+
+namespace {
+
+// Large tables are aligned to, and asked to be backed by, huge pages: the
+// probes hit random lines, and small pages would miss the TLB on most of them.
+constexpr uint64_t HUGE_PAGE = uint64_t(2) << 20;
+
+void* allocate_buckets(uint64_t bytes) {
+  if (bytes < HUGE_PAGE) return std::aligned_alloc(alignof(TTBucket), bytes);
+  void* block = std::aligned_alloc(HUGE_PAGE, bytes);
+#ifdef MADV_HUGEPAGE
+  if (block) madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+  return block;
+}
+
+}  // namespace
 
 void TranspositionTable::release() {
   std::free(buckets);
@@ -21,7 +40,7 @@ void TranspositionTable::resize(uint64_t bytes) {
   if (count == bucket_count) return;
   release();
   if (count == 0) return;
-  void* block = std::aligned_alloc(alignof(TTBucket), count * sizeof(TTBucket));
+  void* block = allocate_buckets(count * sizeof(TTBucket));
   if (!block) throw std::bad_alloc();
   buckets = static_cast<TTBucket*>(block);
   bucket_count = count;

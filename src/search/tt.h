@@ -69,6 +69,20 @@ inline uint64_t tt_key(const Board& b) {
   return key;
 }
 
+// The key of the position after the move, to prefetch its bucket early. Changes
+// of castling rights and of the en-passant square are left out, so for the
+// moves that make them the hint misses.
+inline uint64_t tt_key_after(const Board& b, Move m) {
+  const Color us = b.turn;
+  const Square from = move_from(m), to = move_to(m);
+  const PieceType piece = b.piece_on[from];
+  const PieceType arriving = move_kind(m) == PROMOTION ? promotion_type(m) : piece;
+  uint64_t key = b.st->key ^ turn_key ^ castling_keys[b.st->crights] ^ piece_keys[us][piece][from] ^
+                 piece_keys[us][arriving][to];
+  if (b.piece_on[to] != NO_PIECE) key ^= piece_keys[us ^ 1][b.piece_on[to]][to];
+  return key;
+}
+
 // Mate scores are stored as distances from the node, not from the root.
 inline int score_to_tt(int score, int ply) {
   return score >= MATE_RANGE ? score + ply : score <= -MATE_RANGE ? score - ply : score;
