@@ -26,9 +26,11 @@ constexpr int32_t CLOCK_RESERVE = 100;
 
 // A value that does not read leaves the field as it was and ends the words.
 template <typename T>
-void read_value(std::istream& words, T& field) {
+bool read_value(std::istream& words, T& field) {
   T value;
-  if (words >> value) field = value;
+  if (!(words >> value)) return false;
+  field = value;
+  return true;
 }
 
 void read_limits(const Board& b, std::istream& words, SearchLimits& limits) {
@@ -37,8 +39,7 @@ void read_limits(const Board& b, std::istream& words, SearchLimits& limits) {
   std::string word;
   while (words >> word) {
     if (word == (white ? "wtime" : "btime")) {
-      read_value(words, limits.time);
-      clock_given = true;
+      clock_given = read_value(words, limits.time);
     } else if (word == (white ? "winc" : "binc")) {
       read_value(words, limits.inc);
     } else if (word == "movestogo") {

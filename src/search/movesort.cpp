@@ -182,8 +182,12 @@ void MoveSorter::init(const Board& b, int node_depth, const SearchStack* stack, 
 Move MoveSorter::next(int& see_value) {
   if (next_index == count) return 0;
   int best = next_index;
-  for (int i = next_index + 1; i < count; ++i)
-    if (list[i].score > list[best].score) best = i;
+  int best_score = list[best].score;
+  for (int i = next_index + 1; i < count; ++i) {
+    const int score = list[i].score;
+    best = score > best_score ? i : best;
+    best_score = score > best_score ? score : best_score;
+  }
   std::swap(list[best], list[next_index]);
   const ScoredMove& sm = list[next_index++];
   see_value = sm.see != SEE_UNKNOWN ? sm.see : see(*board, sm.move);

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,13 +14,18 @@
 
 class EngineProcess {
  public:
-  EngineProcess() {
+  // With a limit, the program may use that many bytes of address space.
+  explicit EngineProcess(rlim_t address_space = 0) {
     // A program that died makes writes fail instead of killing the test.
     signal(SIGPIPE, SIG_IGN);
     int to_child[2], from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
     if (pid_ == 0) {
+      if (address_space) {
+        const rlimit limit{address_space, address_space};
+        setrlimit(RLIMIT_AS, &limit);
+      }
       dup2(to_child[0], 0);
       dup2(from_child[1], 1);
       close(to_child[1]);

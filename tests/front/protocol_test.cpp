@@ -98,4 +98,24 @@ TEST(Protocol, StrengthLimitIgnoresTheClock) {
   EXPECT_TRUE(starts_with(lines.back(), "bestmove "));
 }
 
+TEST(Protocol, HashThatCannotBeAllocatedFallsBackToALesserSize) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+#endif
+  EngineProcess engine(rlim_t(320) << 20);
+  engine.send("setoption name Hash value 8192\nisready");
+  const auto lines = engine.read_until("readyok");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(starts_with(lines[0], "info string Hash 8192 MB could not be allocated, using ")) << lines[0];
+  const long long used = std::stoll(lines[0].substr(lines[0].rfind("using ") + 6));
+  EXPECT_GE(used, 1);
+  EXPECT_LE(used, 256);
+  // The option now tells the size in use, and the table works.
+  engine.send("uci");
+  EXPECT_EQ(engine.read_until("uciok")[2],
+            "option name Hash type spin default " + std::to_string(used) + " min 1 max 8192");
+  engine.send("go depth 4");
+  EXPECT_TRUE(starts_with(engine.read_until("bestmove").back(), "bestmove "));
+}
+
 }  // namespace
