@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Prints Kelvarin's speed figures next to those of reference engines, when
 # their Debian packages are installed:
-#   perft: the self-test's leaf/sec, and stockfish's "go perft" on the same five counts.
+#   perft: the self-test's leaf/sec, and stockfish's "go perft" on the same five counts;
+#   search: the bench's nodes/sec, and glaurung's and toga2's own nodes/sec for
+#   "go movetime 2000" on the same 20 positions, one thread.
 # Usage: tools/benchmark.sh [path/to/kelvarin]   (default: build/kelvarin)
 set -euo pipefail
 
