@@ -63,8 +63,8 @@ uint32_t search_position(Board& b, const SearchLimits& limits) {
   try {
     for (int depth = 1; depth <= max_depth; ++depth) {
       time_limit = time_budgets[best_move_changed ? 1 : 0];
-      // A winning capture needs less thought.
-      if (root_best_move && see(b, root_best_move) > 0) time_limit /= 2;
+      // A winning capture needs less thought; a limit of 1 ms stays a limit.
+      if (root_best_move && see(b, root_best_move) > 0 && time_limit > 1) time_limit /= 2;
       best_move_changed = false;
       int delta = ASPIRATION_DELTA;
       int score;

@@ -170,6 +170,26 @@ TEST_F(SearchTest, GoDepthStopsThere) {
   EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u);
 }
 
+TEST_F(SearchTest, LeastTimeBudgetIsKeptForAWinningCapture) {
+  // exd5 wins the queen, which halves the time limit: 1 ms must not become none.
+  set_fen(*b, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
+  const std::vector<std::string> lines = go("wtime 50 btime 50");
+  EXPECT_EQ(time_limit, 1);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.back().rfind("bestmove e4d5", 0), 0u) << lines.back();
+  // Unlimited, this trivial ending would be searched to the last depth.
+  const std::string& last = lines[lines.size() - 2];
+  EXPECT_LT(std::stoi(last.substr(last.find(" depth ") + 7)), 127) << last;
+}
+
+TEST_F(SearchTest, ExhaustedClockStillLimitsTheSearch) {
+  set_fen(*b, START_FEN);
+  const std::vector<std::string> lines = go("wtime 0 btime 0 winc 0 binc 0");
+  EXPECT_EQ(time_budgets[0], 1);
+  EXPECT_EQ(time_budgets[1], 1);
+  EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u);
+}
+
 TEST_F(SearchTest, StrengthLimitSearchesItsNodeBudget) {
   UCI_LimitStrength = true;
   const struct {
