@@ -36,7 +36,7 @@ int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack
   int best = -INF_SCORE;
   const int alpha0 = alpha;
   ss->best_move = 0;
-  Move child_pv[MAX_PLY];
+  Move child_pv[MAX_PLY];  // see search(): its first entry is all that needs clearing
   child_pv[0] = 0;
   if (type == PV) pv[0] = 0;
 

@@ -41,7 +41,8 @@ int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack*
 
   const uint64_t key = tt_key(b);
   tt.prefetch(key);
-  // Children write their line here; only its first entry is read before they do.
+  // The children's line. Clearing its first entry is enough: a line is read up
+  // to its first 0, and only after a child has written its own.
   Move child_pv[MAX_PLY];
   child_pv[0] = 0;
   if (type == PV) pv[0] = 0;
@@ -122,10 +123,10 @@ int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack*
       score = -search(b, -beta, -node.alpha, rule.new_depth, child_type(node.running), ss + 1, child_pv);
     } else {
       if (node.running == Cut) node.running = All;
-      const int null_window = -node.alpha - 1;
-      score = -search(b, null_window, -node.alpha, rule.new_depth - rule.reduction, Cut, ss + 1, child_pv);
+      const int child_alpha = -node.alpha - 1, child_beta = -node.alpha;
+      score = -search(b, child_alpha, child_beta, rule.new_depth - rule.reduction, Cut, ss + 1, child_pv);
       if (score > node.alpha && rule.reduction)
-        score = -search(b, null_window, -node.alpha, rule.new_depth, All, ss + 1, child_pv);
+        score = -search(b, child_alpha, child_beta, rule.new_depth, All, ss + 1, child_pv);
       if (node.running == PV && score > node.alpha)
         score = -search(b, -beta, -node.alpha, rule.new_depth, PV, ss + 1, child_pv);
     }
