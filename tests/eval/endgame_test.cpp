@@ -40,6 +40,8 @@ TEST(KpkBitbase, KnownPositionsAndTheirMirrors) {
       {"4k3/8/4K3/4P3/8/8/8/8 b - - 0 1", true},
       {"k7/P1K5/8/8/8/8/8/8 w - - 0 1", false},  // every move stalemates or frees the king
       {"8/8/8/8/8/k7/6P1/6K1 w - - 0 1", true},  // the lone king is outside the square
+      {"8/8/8/8/7k/8/1P6/7K w - - 0 1", true},   // outside it only thanks to the double step
+      {"8/2Pk4/8/8/8/8/8/K7 w - - 0 1", false},  // the new queen is taken
   };
   for (const KpkCase& c : cases) {
     for (const std::string& fen : {std::string(c.fen), mirror_fen(c.fen), mirror_files(c.fen),
