@@ -113,10 +113,11 @@ inline std::string incremental_difference(const Board& b) {
 
 // "" when the Board equals, in every kept value, the Board read back from its own FEN text.
 inline std::string fresh_difference(const Board& b) {
+  static Board fresh;  // reused: a Board is large and this runs at every node of a tree
   const std::string fen = get_fen(b);
-  auto fresh = board_from(fen);
-  std::string diff = state_difference(*b.st, *fresh->st);
-  if (get_fen(*fresh) != fen) diff += "FEN reads back as " + get_fen(*fresh) + "; ";
+  set_fen(fresh, fen);
+  std::string diff = state_difference(*b.st, *fresh.st);
+  if (get_fen(fresh) != fen) diff += "FEN reads back as " + get_fen(fresh) + "; ";
   return diff.empty() ? "" : fen + ": " + diff;
 }
 
