@@ -56,14 +56,16 @@ Move* gen_castling(const Board& b, Move* list) {
   const Square ksq = b.king_sq[b.turn];
   const int king_side = b.turn == WHITE ? WHITE_OO : BLACK_OO;
   const int queen_side = b.turn == WHITE ? WHITE_OOO : BLACK_OOO;
-  const Bitboard king_side_path = bit(ksq + 1) | bit(ksq + 2);
-  const Bitboard queen_side_path = bit(ksq - 1) | bit(ksq - 2);
-  if ((st->crights & king_side) && !((st->attacked | st->occ) & king_side_path))
-    *list++ = make_move(ksq, ksq + 2, CASTLING);
-  // The rook crosses b1 (b8), so it must be empty but may be attacked.
-  if ((st->crights & queen_side) && !(st->attacked & queen_side_path) &&
-      !(st->occ & (queen_side_path | bit(ksq - 3))))
-    *list++ = make_move(ksq, ksq - 2, CASTLING);
+  // A right implies the king at home, so only then do the paths lie on the board.
+  if (st->crights & king_side) {
+    const Bitboard path = bit(ksq + 1) | bit(ksq + 2);
+    if (!((st->attacked | st->occ) & path)) *list++ = make_move(ksq, ksq + 2, CASTLING);
+  }
+  if (st->crights & queen_side) {
+    // The rook crosses b1 (b8), so it must be empty but may be attacked.
+    const Bitboard path = bit(ksq - 1) | bit(ksq - 2);
+    if (!(st->attacked & path) && !(st->occ & (path | bit(ksq - 3)))) *list++ = make_move(ksq, ksq - 2, CASTLING);
+  }
   return list;
 }
 
