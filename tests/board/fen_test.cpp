@@ -47,6 +47,34 @@ TEST(FenReading, StartPosition) {
   EXPECT_EQ(incremental_difference(*b), "");
 }
 
+// The Board sums the piece-square entries, Black's read from the mirrored square.
+TEST(FenReading, PieceSquareSums) {
+  struct Case {
+    Color color;
+    PieceType type;
+    Square square;
+    ScorePair value;
+  };
+  const Case cases[] = {
+      {WHITE, KNIGHT, B1, {300, 310}}, {BLACK, KNIGHT, B8, {300, 310}}, {WHITE, KNIGHT, D4, {345, 340}},
+      {WHITE, BISHOP, C1, {314, 321}}, {WHITE, BISHOP, B2, {330, 324}}, {WHITE, ROOK, A1, {536, 545}},
+      {WHITE, ROOK, D7, {556, 553}},   {BLACK, ROOK, D2, {556, 553}},   {WHITE, QUEEN, D1, {995, 992}},
+      {WHITE, PAWN, E4, {103, 100}},   {WHITE, PAWN, A2, {71, 100}},    {BLACK, PAWN, E5, {103, 100}},
+  };
+  const ScorePair white_king = {10, -24}, black_king_h8 = {40, -72};  // kings on e1 and h8
+  for (const Case& c : cases) {
+    Board b;
+    set_fen(b, "7k/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(b.st->psq[WHITE], white_king);
+    EXPECT_EQ(b.st->psq[BLACK], black_king_h8);
+    add_piece(b, c.color, c.type, c.square, true);
+    const ScorePair king = c.color == WHITE ? white_king : black_king_h8;
+    EXPECT_EQ(b.st->psq[c.color] - king, c.value) << c.type << " on " << c.square;
+    EXPECT_EQ(b.st->piece_psq[c.color], c.type == PAWN ? 0 : c.value.op) << c.type << " on " << c.square;
+    EXPECT_EQ(incremental_difference(b), "");
+  }
+}
+
 TEST(FenReading, EmptyBoard) {
   auto b = board_from("8/8/8/8/8/8/8/8 w - - 0 1");
   for (Bitboard bb : b->by_type) EXPECT_EQ(bb, 0u);

@@ -73,7 +73,7 @@ TEST(Protocol, LinesThatPrintNothing) {
       "\n\n",
       "   \n\t \n",
       "UCI\nIsReady\nPerft 1\n",
-      "foo bar\nperft\nperft x\nperft one 2\n",
+      "foo bar\nperft\nperft x\nperft one 2\nucinewgame\n",
       "quit\nuci\n",
       "quit now\nisready\n",
       "  quit\nisready\n",
