@@ -134,8 +134,10 @@ Move* gen_evasions(const Board& b, Move* list) {
 
   const Square checker = lsb(st->checkers);
   const Bitboard targets = sliders & bit(checker) ? segment[ksq][checker] : st->checkers;
+  // En passant answers a pawn check only when it takes the pawn that just pushed.
   Bitboard pawn_targets = targets;
-  if ((b.by_type[PAWN] & bit(checker)) && st->ep_square != NO_SQUARE) pawn_targets |= bit(st->ep_square);
+  const Square pushed = us == WHITE ? st->ep_square - 8 : st->ep_square + 8;
+  if (st->ep_square != NO_SQUARE && checker == pushed) pawn_targets |= bit(st->ep_square);
   list = gen_piece_moves(b, targets, list, false);
   return gen_pawn_moves(b, pawn_targets, list, true);
 }
