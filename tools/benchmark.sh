@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints Kelvarin's speed figures next to those of reference engines, when
 # their Debian packages are installed:
+#   start-up: time from program start to "uciok" (the KPK bitbase is built on every start);
 #   perft: the self-test's leaf/sec, and stockfish's "go perft" on the same five counts;
 #   search: the bench's nodes/sec, and glaurung's and toga2's own nodes/sec for
 #   "go movetime 2000" on the same 20 positions, one thread.
@@ -20,6 +21,12 @@ perft_positions=(
   "rnbqkb1r/pp1p1ppp/2p5/4P3/2B5/8/PPP1NnPP/RNBQK2R w KQkq - 0 6|5"
 )
 perft_total=1267632569
+
+echo "== start-up (program start to uciok, then exit) =="
+startup_runs=50
+start=$(now_ns)
+for ((i = 0; i < startup_runs; ++i)); do echo uci | "$engine" >/dev/null; done
+echo "kelvarin:  $(( ($(now_ns) - start) / startup_runs / 1000 )) us per start (mean of $startup_runs)"
 
 echo "== perft (move generation + make/unmake) =="
 ours=$("$engine" perft | sed -n 's/^speed: \([0-9]*\) leaf\/sec$/\1/p')

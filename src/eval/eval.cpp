@@ -2,21 +2,16 @@
 // opening and endgame differences blended by the game phase.
 #include "eval/eval.h"
 
-namespace {
+#include "eval/terms.h"
 
-struct EvalContext {
-  int32_t scale;  // sixteenths
-  const Board* board;
-  ScorePair acc[2];
-  Color us, them;
-  Square our_king, their_king;
-  Bitboard our_pawns, their_pawns;
-};
+namespace {
 
 constexpr ScorePair BISHOP_PAIR = {40, 60};
 constexpr ScorePair ROOK_PAIR = {12, 12};
 // Non-pawn opening material of both sides at full phase.
 constexpr int PHASE_MATERIAL = 6820;
+
+}  // namespace
 
 void eval_material(EvalContext& ctx) {
   const Board& b = *ctx.board;
@@ -28,28 +23,41 @@ void eval_material(EvalContext& ctx) {
 int interpolate(const EvalContext& ctx) {
   const Board& b = *ctx.board;
   const Color stm = b.turn, opp = stm ^ 1;
+  // Not clamped: with promoted material the endgame weight goes negative.
   const int phase = (b.st->piece_psq[WHITE] + b.st->piece_psq[BLACK]) * 1024 / PHASE_MATERIAL;
   const ScorePair diff = ctx.acc[stm] - ctx.acc[opp];
   const int v = (diff.op * phase + diff.eg * (1024 - phase)) / 1024;
   return v * ctx.scale / 16;
 }
 
-}  // namespace
-
-void init_eval_tables() {}
+void init_eval_tables() {
+  build_kpk_bitbase();
+  init_king_exposure();
+  init_kbnk_corner();
+}
 
 int evaluate(const Board& b) {
   EvalContext ctx{};
   ctx.scale = 16;
   ctx.board = &b;
+  compute_scale(ctx);
+
+  const uint64_t material = b.st->material_key;
+  if (material == KPK[WHITE] || material == KPK[BLACK]) {
+    if (kpk_is_draw(b)) return 0;
+  } else if (material == KBPK[WHITE] || material == KBPK[BLACK]) {
+    if (kbpk_is_draw(b)) return 0;
+  } else if (material == KBNK[WHITE] || material == KBNK[BLACK]) {
+    eval_kbnk(ctx);
+  }
+
+  eval_pawns(ctx);
   for (Color c : {WHITE, BLACK}) {
-    ctx.us = c;
-    ctx.them = c ^ 1;
-    ctx.our_king = b.king_sq[c];
-    ctx.their_king = b.king_sq[c ^ 1];
-    ctx.our_pawns = pieces(b, c, PAWN);
-    ctx.their_pawns = pieces(b, c ^ 1, PAWN);
+    set_side(ctx, c);
     eval_material(ctx);
+    eval_mobility(ctx);
+    eval_king_safety(ctx);
+    eval_pieces(ctx);
   }
   return interpolate(ctx);
 }

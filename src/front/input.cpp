@@ -82,3 +82,9 @@ bool try_read_line(std::string& line) {
 void defer_line(const std::string& line) { deferred.push_back(line); }
 
 bool input_closed() { return at_end && pending.empty(); }
+
+void reset_input() {
+  pending.clear();
+  deferred.clear();
+  at_end = false;
+}

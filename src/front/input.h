@@ -17,3 +17,7 @@ void defer_line(const std::string& line);
 
 // The input has ended, or failed, and every whole line has been taken.
 bool input_closed();
+
+// Forgets everything read and deferred, to read descriptor 0 anew: for
+// drivers that run the command loop more than once in one process.
+void reset_input();

@@ -27,7 +27,9 @@ const char* position_problem(const Board& b) {
     return "each side needs exactly one king";
   if (b.by_type[PAWN] & (rank_bb(0) | rank_bb(7))) return "a pawn stands on the first or last rank";
   if (!reachable_material(b, WHITE) || !reachable_material(b, BLACK)) return "more pieces than a game can have";
-  if (calc_checkers(b, b.turn ^ 1)) return "the side not to move is in check";
+  // Kings side by side would let either one be taken.
+  if (calc_checkers(b, b.turn ^ 1) || (king_attacks[b.king_sq[WHITE]] & pieces(b, BLACK, KING)))
+    return "the side not to move is in check";
   return nullptr;
 }
 

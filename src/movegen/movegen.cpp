@@ -56,13 +56,13 @@ Move* gen_castling(const Board& b, Move* list) {
   const Square ksq = b.king_sq[b.turn];
   const int king_side = b.turn == WHITE ? WHITE_OO : BLACK_OO;
   const int queen_side = b.turn == WHITE ? WHITE_OOO : BLACK_OOO;
-  // A right implies the king stands at home, so the paths stay on the board.
+  // A right implies the king at home, so only then do the paths lie on the board.
   if (st->crights & king_side) {
     const Bitboard path = bit(ksq + 1) | bit(ksq + 2);
     if (!((st->attacked | st->occ) & path)) *list++ = make_move(ksq, ksq + 2, CASTLING);
   }
-  // The rook crosses b1 (b8), so it must be empty but may be attacked.
   if (st->crights & queen_side) {
+    // The rook crosses b1 (b8), so it must be empty but may be attacked.
     const Bitboard path = bit(ksq - 1) | bit(ksq - 2);
     if (!(st->attacked & path) && !(st->occ & (path | bit(ksq - 3)))) *list++ = make_move(ksq, ksq - 2, CASTLING);
   }
@@ -134,8 +134,10 @@ Move* gen_evasions(const Board& b, Move* list) {
 
   const Square checker = lsb(st->checkers);
   const Bitboard targets = sliders & bit(checker) ? segment[ksq][checker] : st->checkers;
+  // En passant answers a pawn check only when it takes the pawn that just pushed.
   Bitboard pawn_targets = targets;
-  if ((b.by_type[PAWN] & bit(checker)) && st->ep_square != NO_SQUARE) pawn_targets |= bit(st->ep_square);
+  const Square pushed = us == WHITE ? st->ep_square - 8 : st->ep_square + 8;
+  if (st->ep_square != NO_SQUARE && checker == pushed) pawn_targets |= bit(st->ep_square);
   list = gen_piece_moves(b, targets, list, false);
   return gen_pawn_moves(b, pawn_targets, list, true);
 }

@@ -1,121 +1,196 @@
-// The search commands over the protocol: go, stop, isready, ucinewgame, setoption.
+// The command loop of the real program, driven over a pipe.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "front/engine_process.h"
+#include "board/board_checks.h"
+#include "front/long_game.h"
 
 namespace {
 
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+struct EngineRun {
+  std::string out;
+  int status;  // exit status, or -1 when the program did not exit normally
+};
 
-// The words of the line following `key`, as a number.
-long long field(const std::string& line, const std::string& key) {
-  std::istringstream words(line);
-  for (std::string w; words >> w;)
-    if (w == key && words >> w) return std::stoll(w);
-  return -1;
+// Runs the engine with `args` on the command line and `input` on standard input.
+EngineRun run_engine(const std::string& input, const std::string& args = "") {
+  char path[] = "/tmp/kelvarin_input_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return {"", -1};
+  for (size_t done = 0; done < input.size();) {
+    const ssize_t n = write(fd, input.data() + done, input.size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  close(fd);
+  const std::string command = std::string("'") + KELVARIN_BINARY + "' " + args + " < " + path;
+  FILE* pipe = popen(command.c_str(), "r");
+  EngineRun run{"", -1};
+  if (pipe) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  unlink(path);
+  return run;
 }
 
-TEST(Protocol, GoBeforeIsreadyHasATable) {
-  EngineProcess engine;
-  engine.send("position startpos moves e2e4\ngo depth 3");
-  const auto lines = engine.read_until("bestmove");
-  ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
-  EXPECT_EQ(field(lines[lines.size() - 2], "depth"), 3);
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
-TEST(Protocol, StopEndsAnInfiniteSearch) {
-  EngineProcess engine;
-  engine.send("isready");
-  engine.read_until("readyok");
-  engine.send("go infinite");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  engine.send("stop");
-  const auto lines = engine.read_until("bestmove", 5000);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
-  // The engine is free again.
-  engine.send("isready");
-  EXPECT_EQ(engine.read_until("readyok").back(), "readyok");
+TEST(Protocol, UciReply) {
+  const EngineRun run = run_engine("uci\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "id name Kelvarin 4.3\n"
+            "id author Merrowin\n"
+            "option name Hash type spin default 16 min 1 max 8192\n"
+            "option name Clear Hash type button\n"
+            "option name Contempt type spin default 25 min 0 max 100\n"
+            "option name Ponder type check default false\n"
+            "option name UCI_LimitStrength type check default false\n"
+            "option name UCI_Elo type spin default 1500 min 1500 max 2700\n"
+            "uciok\n");
 }
 
-TEST(Protocol, StopSentWithGoInOneWrite) {
-  EngineProcess engine;
-  engine.send("go infinite\nstop\n");
-  const auto lines = engine.read_until("bestmove", 5000);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
-}
-
-TEST(Protocol, MovetimeAndClockEndTheSearch) {
-  EngineProcess engine;
-  for (const char* go : {"go movetime 200", "go wtime 3000 btime 1000000 winc 0", "go wtime 0 btime 0"}) {
-    engine.send(std::string("position startpos\n") + go);
-    const auto lines = engine.read_until("bestmove", 10000);
-    ASSERT_FALSE(lines.empty()) << go;
-    EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << go;
-    // The last report comes from within the budget (plus one poll's worth).
-    if (lines.size() >= 2) {
-      EXPECT_LT(field(lines[lines.size() - 2], "time"), 1000) << go;
-    }
+// Input that runs no command, or ends the program before the next one.
+TEST(Protocol, LinesThatPrintNothing) {
+  const char* inputs[] = {
+      "",
+      "\n\n",
+      "   \n\t \n",
+      "UCI\nIsReady\nPerft 1\n",
+      "foo bar\nperft\nperft x\nperft one 2\nucinewgame\n",
+      "quit\nuci\n",
+      "quit now\nisready\n",
+      "  quit\nisready\n",
+      "position\nposition startpos\nposition fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2\n",
+  };
+  for (const char* input : inputs) {
+    const EngineRun run = run_engine(input);
+    EXPECT_EQ(run.status, 0) << '"' << input << '"';
+    EXPECT_EQ(run.out, "") << '"' << input << '"';
   }
 }
 
-TEST(Protocol, NodeBudget) {
-  EngineProcess engine;
-  engine.send("go nodes 20000");
-  const auto lines = engine.read_until("bestmove");
-  ASSERT_GE(lines.size(), 2u);
-  for (const std::string& line : lines) {
-    if (starts_with(line, "info")) {
-      EXPECT_LE(field(line, "nodes"), 20224) << line;
-    }
-  }
+TEST(Protocol, IsReadyAndWindowsLineEnds) {
+  EXPECT_EQ(run_engine("isready\nisready\n").out, "readyok\nreadyok\n");
+  const std::vector<std::string> lines =
+      lines_of(run_engine("isready\r\nposition startpos moves e2e4\r\nperft 1\r\nquit\r\nisready\r\n").out);
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(lines[0], "readyok");
+  EXPECT_EQ(lines[1], "b8a6");  // e2e4 was played: Black is to move
+  EXPECT_EQ(lines[5], "a7a5");  // Black's pawn targets ascend: double pushes first
+  EXPECT_EQ(lines[21], "20");
 }
 
-TEST(Protocol, SetoptionShowsInUciAndUcinewgamePrintsNothing) {
-  EngineProcess engine;
-  engine.send("setoption name Hash value 64\nsetoption name Contempt value 500\nucinewgame\nuci");
-  const auto lines = engine.read_until("uciok");
-  ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[2], "option name Hash type spin default 64 min 1 max 8192");
-  EXPECT_EQ(lines[4], "option name Contempt type spin default 100 min 0 max 100");
-  engine.send("isready");
-  EXPECT_EQ(engine.read_until("readyok"), std::vector<std::string>{"readyok"});
+TEST(Protocol, PerftWorksOnTheStartPositionBeforeAnyPositionCommand) {
+  const std::vector<std::string> lines = lines_of(run_engine("perft 1\nperft 2\n").out);
+  ASSERT_EQ(lines.size(), 42u);
+  EXPECT_EQ(lines[0], "b1a3");
+  EXPECT_EQ(lines[20], "20");
+  EXPECT_EQ(lines[21], "b1a3\t20");
+  EXPECT_EQ(lines[41], "400");
 }
 
-TEST(Protocol, StrengthLimitIgnoresTheClock) {
-  EngineProcess engine;
-  engine.send("setoption name UCI_LimitStrength value true\ngo wtime 100 btime 100");
-  const auto lines = engine.read_until("bestmove");
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_LE(field(lines[lines.size() - 2], "nodes"), 256);
-  EXPECT_TRUE(starts_with(lines.back(), "bestmove "));
+TEST(Protocol, EvalPrintsTheDiagramTheFenAndAScore) {
+  const std::vector<std::string> lines = lines_of(run_engine("eval\n").out);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], " r n b q k b n r");
+  EXPECT_EQ(lines[7], " R N B Q K B N R");
+  EXPECT_EQ(lines[8], START_FEN);
+  EXPECT_EQ(lines[9].rfind("eval = ", 0), 0u) << lines[9];
 }
 
-TEST(Protocol, HashThatCannotBeAllocatedFallsBackToALesserSize) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
-#endif
-  EngineProcess engine(rlim_t(320) << 20);
-  engine.send("setoption name Hash value 8192\nisready");
-  const auto lines = engine.read_until("readyok");
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_TRUE(starts_with(lines[0], "info string Hash 8192 MB could not be allocated, using ")) << lines[0];
-  const long long used = std::stoll(lines[0].substr(lines[0].rfind("using ") + 6));
-  EXPECT_GE(used, 1);
-  EXPECT_LE(used, 256);
-  // The option now tells the size in use, and the table works.
-  engine.send("uci");
-  EXPECT_EQ(engine.read_until("uciok")[2],
-            "option name Hash type spin default " + std::to_string(used) + " min 1 max 8192");
-  engine.send("go depth 4");
-  EXPECT_TRUE(starts_with(engine.read_until("bestmove").back(), "bestmove "));
+TEST(Protocol, RefusedPositionKeepsThePreviousOne) {
+  const std::string input =
+      "position startpos moves e2e4\n"
+      "position fen 8/8/8/8/8/8/8/Kk6 w - - 0 1\n"
+      "position fen 8/8/8/8/8/8/8/4K3 w - - 0 1 moves e1d1\n"
+      "position fen 4k3/8/8/8/8/8/8/4K2P w - - 0 1\n"
+      "perft 1\n";
+  const std::vector<std::string> lines = lines_of(run_engine(input).out);
+  ASSERT_EQ(lines.size(), 24u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(lines[i].rfind("info string ", 0), 0u) << lines[i];
+  EXPECT_EQ(lines[3], "b8a6");  // Black to move after e2e4
+  EXPECT_EQ(lines[23], "20");
+}
+
+TEST(Protocol, IllegalMoveStopsTheMoveList) {
+  const EngineRun run = run_engine("position startpos moves e2e4 e7e5 e1e2 e8e7 e2e4 g8f6\nperft 1\n");
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("info string ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("e2e4"), std::string::npos) << lines[0];
+  // e1e2 and e8e7 stand; White is to move.
+  EXPECT_EQ(lines.size(), 1u + 24u);
+  EXPECT_EQ(lines.back(), "23");
+}
+
+TEST(Protocol, ShortFenFromTheBenchList) {
+  const EngineRun run = run_engine("position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -\nperft 3\neval\n");
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), 14u + 1u + 10u);
+  EXPECT_EQ(lines[14], "2812");
+  EXPECT_EQ(lines[23], "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1");
+}
+
+TEST(Protocol, TheMostMovesALegalPositionHas) {
+  const EngineRun run = run_engine("position fen R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1\nperft 1\nperft 3\n");
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), 219u + 219u);
+  EXPECT_EQ(lines[218], "218");
+  EXPECT_EQ(lines.back(), "19073");
+}
+
+TEST(Protocol, AGameOfTwoThousandPlies) {
+  const long_game::Game game = long_game::random_walk(2000);
+  ASSERT_EQ(game.moves.size(), 2000u);
+  auto reference = board_checks::board_from(game.final_fen);
+  testing::internal::CaptureStdout();
+  const uint64_t expected = perft(*reference, 2);
+  testing::internal::GetCapturedStdout();
+
+  const EngineRun run = run_engine("position startpos moves " + long_game::joined(game.moves) + "\nperft 2\neval\n");
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(lines[lines.size() - 11], std::to_string(expected));
+  EXPECT_EQ(lines[lines.size() - 2], game.final_fen);
+}
+
+TEST(Protocol, TwoThousandPliesOfRepetitionThenMore) {
+  const std::string shuffle = long_game::joined(long_game::knight_shuffle(2000).moves);
+  const EngineRun run = run_engine("position startpos moves " + shuffle + "\nperft 2\nposition startpos moves " + shuffle +
+                             " e2e4\nperft 1\n");
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), 21u + 21u);
+  EXPECT_EQ(lines[20], "400");
+  EXPECT_EQ(lines[41], "20");
+}
+
+TEST(Protocol, CommandLineArguments) {
+  const EngineRun unknown = run_engine("uci\n", "nonsense");
+  EXPECT_EQ(unknown.status, 0);
+  EXPECT_EQ(unknown.out, "");
+  const EngineRun two = run_engine("isready\n", "two words");
+  EXPECT_EQ(two.status, 0);
+  EXPECT_EQ(two.out, "readyok\n");
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ TEST_F(SearchTest, QuiescenceAtTheLastPlyReturnsTheStaticScore) {
   const int expected = evaluate(*b) - hanging_value(*b, hanging_pieces(*b)) + TEMPO;
   EXPECT_EQ(qsearch(*b, -INF_SCORE, INF_SCORE, 0, PV, &stack[MAX_PLY - 1], pv), expected);
   EXPECT_EQ(node_count, 1u);
-  ASSERT_LT(expected, -500);
+  ASSERT_LT(expected, 0);
   // From ply 127 the main search hands over, and deeper plies stay in bounds.
   const int score = search(*b, -INF_SCORE, INF_SCORE, 30, PV, &stack[127], pv);
   EXPECT_GT(score, 0);

@@ -1,0 +1,81 @@
+// Inside the evaluation: the context every term writes into, the terms, and
+// the tables they share. The rest of the engine sees only eval.h.
+#pragma once
+
+#include "board/board.h"
+
+// Built by evaluate() on its stack; each term adds to acc[us] for the colour
+// it is computing.
+struct EvalContext {
+  int32_t scale;  // sixteenths
+  const Board* board;
+  ScorePair acc[2];
+  Color us, them;
+  Square our_king, their_king;
+  Bitboard our_pawns, their_pawns;
+};
+
+inline void set_side(EvalContext& ctx, Color c) {
+  const Board& b = *ctx.board;
+  ctx.us = c;
+  ctx.them = c ^ 1;
+  ctx.our_king = b.king_sq[c];
+  ctx.their_king = b.king_sq[c ^ 1];
+  ctx.our_pawns = pieces(b, c, PAWN);
+  ctx.their_pawns = pieces(b, c ^ 1, PAWN);
+}
+
+constexpr int relative_rank(Color c, Square s) { return c == WHITE ? rank_of(s) : 7 - rank_of(s); }
+// The step from a square to the one ahead of it, for colour c.
+constexpr int forward(Color c) { return c == WHITE ? 8 : -8; }
+
+// Material keys: n pieces of type t and colour c in the 4-bit counter fields.
+constexpr uint64_t material_count(Color c, PieceType t, int n = 1) { return uint64_t(n) << (4 * (2 * t + c)); }
+constexpr int count_of(uint64_t material_key, Color c, PieceType t) { return (material_key >> (4 * (2 * t + c))) & 15; }
+constexpr uint64_t BARE_KINGS = material_count(WHITE, KING) | material_count(BLACK, KING);
+// Endings known by their exact material, indexed by the colour of the strong side.
+constexpr uint64_t KPK[2] = {BARE_KINGS | material_count(WHITE, PAWN), BARE_KINGS | material_count(BLACK, PAWN)};
+constexpr uint64_t KBPK[2] = {KPK[WHITE] | material_count(WHITE, BISHOP), KPK[BLACK] | material_count(BLACK, BISHOP)};
+constexpr uint64_t KBNK[2] = {BARE_KINGS | material_count(WHITE, BISHOP) | material_count(WHITE, KNIGHT),
+                              BARE_KINGS | material_count(BLACK, BISHOP) | material_count(BLACK, KNIGHT)};
+
+constexpr Bitboard light_squares = 0x55aa55aa55aa55aaULL;
+constexpr Bitboard dark_squares = 0xaa55aa55aa55aa55ULL;
+
+// eval.cpp
+void eval_material(EvalContext& ctx);
+int interpolate(const EvalContext& ctx);
+
+// pawns.cpp: pawn structure and king shelter, cached by pawn key.
+struct PawnEntry {
+  uint64_t key;
+  ScorePair score;  // White's cached terms minus Black's
+  Bitboard passed;  // passed pawns of both colours
+};
+constexpr int PAWN_TABLE_SIZE = 65536;
+extern PawnEntry pawn_table[PAWN_TABLE_SIZE];
+
+void eval_pawns(EvalContext& ctx);
+Bitboard pawn_structure(EvalContext& ctx);
+void king_shelter(EvalContext& ctx);
+void passed_pawn_value(const EvalContext& ctx, Square sq, ScorePair& out);
+
+// pieces.cpp: mobility, king safety, piece placement and threats.
+extern int king_exposure[2][64];
+void init_king_exposure();
+void eval_mobility(EvalContext& ctx);
+void eval_king_safety(EvalContext& ctx);
+void eval_pieces(EvalContext& ctx);
+
+// endgame.cpp: drawish material and a few endings the general terms misjudge.
+extern int kbnk_corner[2][64];
+void init_kbnk_corner();
+void compute_scale(EvalContext& ctx);
+bool kbpk_is_draw(const Board& b);
+void eval_kbnk(EvalContext& ctx);
+
+// kpk.cpp: the king and pawn against king bitbase.
+constexpr int KPK_SIZE = 196608;
+extern uint64_t kpk_bitbase[KPK_SIZE / 64];
+void build_kpk_bitbase();
+bool kpk_is_draw(const Board& b);

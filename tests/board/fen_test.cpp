@@ -1,0 +1,264 @@
+// Reading FEN text into a Board, and writing the Board back as FEN and as a diagram.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "board/board_checks.h"
+
+namespace {
+
+using board_checks::board_from;
+using board_checks::incremental_difference;
+
+Bitboard squares(std::initializer_list<Square> list) {
+  Bitboard b = 0;
+  for (Square s : list) b |= bit(s);
+  return b;
+}
+
+TEST(FenReading, StartPosition) {
+  auto b = board_from(START_FEN);
+  const GameState& st = *b->st;
+  EXPECT_EQ(st.material_key, 0x111122222288u);
+  EXPECT_EQ(st.key, 0xfd20aabc892a940cu);
+  EXPECT_EQ(st.pawn_key, 0xaa41abb51e3824d3u);
+  EXPECT_EQ(st.crights, 15);
+  EXPECT_EQ(st.ep_square, NO_SQUARE);
+  EXPECT_EQ(st.rule50, 0);
+  EXPECT_EQ(b->move_number, 1);
+  EXPECT_EQ(b->turn, WHITE);
+  EXPECT_EQ(st.checkers, 0u);
+  EXPECT_EQ(st.pinned, 0u);
+  EXPECT_EQ(st.dcheckers, 0u);
+  EXPECT_EQ(st.attacked, rank_bb(5) | rank_bb(6) | squares({B8, C8, D8, E8, F8, G8}));
+  EXPECT_EQ(st.attacks[WHITE][PAWN], rank_bb(2));
+  EXPECT_EQ(st.attacks[WHITE][KNIGHT], squares({A3, C3, D2, E2, F3, H3}));
+  EXPECT_EQ(st.attacks[WHITE][QUEEN], 0u);
+  EXPECT_EQ(st.attacks[BLACK][ALL_ATTACKS], st.attacked);
+  EXPECT_EQ(st.occ, rank_bb(0) | rank_bb(1) | rank_bb(6) | rank_bb(7));
+  EXPECT_EQ(b->king_sq[WHITE], E1);
+  EXPECT_EQ(b->king_sq[BLACK], E8);
+  EXPECT_EQ(st.piece_psq[WHITE], 3295);
+  EXPECT_EQ(st.piece_psq[BLACK], 3295);
+  EXPECT_EQ(st.psq[WHITE], st.psq[BLACK]);
+  EXPECT_EQ(st.last_move, 0);
+  EXPECT_EQ(b->root_st, b->st);
+  EXPECT_EQ(b->st, b->states);
+  EXPECT_EQ(incremental_difference(*b), "");
+}
+
+// The Board sums the piece-square entries, Black's read from the mirrored square.
+TEST(FenReading, PieceSquareSums) {
+  struct Case {
+    Color color;
+    PieceType type;
+    Square square;
+    ScorePair value;
+  };
+  const Case cases[] = {
+      {WHITE, KNIGHT, B1, {300, 310}}, {BLACK, KNIGHT, B8, {300, 310}}, {WHITE, KNIGHT, D4, {345, 340}},
+      {WHITE, BISHOP, C1, {314, 321}}, {WHITE, BISHOP, B2, {330, 324}}, {WHITE, ROOK, A1, {536, 545}},
+      {WHITE, ROOK, D7, {556, 553}},   {BLACK, ROOK, D2, {556, 553}},   {WHITE, QUEEN, D1, {995, 992}},
+      {WHITE, PAWN, E4, {103, 100}},   {WHITE, PAWN, A2, {71, 100}},    {BLACK, PAWN, E5, {103, 100}},
+  };
+  const ScorePair white_king = {10, -24}, black_king_h8 = {40, -72};  // kings on e1 and h8
+  for (const Case& c : cases) {
+    Board b;
+    set_fen(b, "7k/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(b.st->psq[WHITE], white_king);
+    EXPECT_EQ(b.st->psq[BLACK], black_king_h8);
+    add_piece(b, c.color, c.type, c.square, true);
+    const ScorePair king = c.color == WHITE ? white_king : black_king_h8;
+    EXPECT_EQ(b.st->psq[c.color] - king, c.value) << c.type << " on " << c.square;
+    EXPECT_EQ(b.st->piece_psq[c.color], c.type == PAWN ? 0 : c.value.op) << c.type << " on " << c.square;
+    EXPECT_EQ(incremental_difference(b), "");
+  }
+}
+
+TEST(FenReading, EmptyBoard) {
+  auto b = board_from("8/8/8/8/8/8/8/8 w - - 0 1");
+  for (Bitboard bb : b->by_type) EXPECT_EQ(bb, 0u);
+  EXPECT_EQ(b->by_color[WHITE] | b->by_color[BLACK], 0u);
+  EXPECT_EQ(b->king_sq[WHITE], A1);
+  EXPECT_EQ(b->king_sq[BLACK], A1);
+  EXPECT_EQ(b->st->key, 0u);
+  EXPECT_EQ(b->st->pawn_key, 0u);
+  EXPECT_EQ(b->st->material_key, 0u);
+  EXPECT_EQ(b->st->occ, 0u);
+}
+
+TEST(FenReading, AnySideLetterButWMeansBlack) {
+  const uint64_t white_key = board_from("4k3/8/8/8/8/8/8/4K3 w - - 0 1")->st->key;
+  const uint64_t white_pawn_key = board_from("4k3/8/8/8/8/8/8/4K3 w - - 0 1")->st->pawn_key;
+  for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", "4k3/8/8/8/8/8/8/4K3 x - - 0 1",
+                          "4k3/8/8/8/8/8/8/4K3 W - - 0 1", "4k3/8/8/8/8/8/8/4K3  w - - 0 1",
+                          "4k3/8/8/8/8/8/8/4K3"}) {
+    auto b = board_from(fen);
+    EXPECT_EQ(b->turn, BLACK) << fen;
+    EXPECT_EQ(b->st->key, white_key ^ turn_key) << fen;
+    EXPECT_EQ(b->st->pawn_key, white_pawn_key ^ turn_key) << fen;
+  }
+}
+
+// What each text reads as, written back by get_fen.
+TEST(FenReading, FieldsAsRead) {
+  struct Case {
+    const char* text;
+    const char* read_as;
+  };
+  const Case cases[] = {
+      // Missing fields take their defaults.
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3 w", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3", "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3  w KQ - 3 9", "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
+      // Castling rights: order free, unknown letters skipped, and a right
+      // whose king or rook is away from home dropped.
+      {"r3k2r/8/8/8/8/8/8/R3K2R w qkQK - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KXq- - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1"},
+      {"r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1", "r3k3/8/8/8/8/8/8/4K2R w Kq - 0 1"},
+      {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R4K1R w kq - 0 1"},
+      {"r2k3r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "r2k3r/8/8/8/8/8/8/R3K2R b KQ - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K2r w K - 0 1", "4k3/8/8/8/8/8/8/4K2r w - - 0 1"},
+      {"4k2R/8/8/8/8/8/8/4K3 b k - 0 1", "4k2R/8/8/8/8/8/8/4K3 b - - 0 1"},
+      // En passant: kept only where a double push can just have been made.
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
+      {"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 2",
+       "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 2"},
+      {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"},
+      {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", "4k3/8/8/8/4P3/8/8/4K3 w - - 0 1"},
+      {"4k3/8/8/8/4P3/8/4P3/4K3 b - e3 0 1", "4k3/8/8/8/4P3/8/4P3/4K3 b - - 0 1"},
+      {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1", "4k3/8/8/8/4P3/4N3/8/4K3 b - - 0 1"},
+      {"4k3/8/8/8/4p3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/4p3/8/8/4K3 b - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3 b - e3 0 1", "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
+      {"4k3/8/8/8/3pP3/8/8/4K3 b - e4 0 1", "4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1"},
+      {"4k3/8/8/8/4P3/8/8/4K3 b - e9 5 9", "4k3/8/8/8/4P3/8/8/4K3 b - - 5 9"},
+      {"4k3/8/8/8/4P3/8/8/4K3 b - i3 5 9", "4k3/8/8/8/4P3/8/8/4K3 b - - 3 5"},
+      // Counters: read while they read, clamped to what a game can use.
+      {"4k3/8/8/8/8/8/8/4K3 w - - 7 42", "4k3/8/8/8/8/8/8/4K3 w - - 7 42"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 3", "4k3/8/8/8/8/8/8/4K3 w - - 3 1"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - x 7", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - -5 -3", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 0", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 2000000 +12", "4k3/8/8/8/8/8/8/4K3 w - - 1000000 12"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 99999999999",
+       "4k3/8/8/8/8/8/8/4K3 w - - 1000000 1000000"},
+      // Placement: unknown letters take a square, pieces off the board or
+      // on a taken square are dropped.
+      {"4k3/8/8/8/8/8/8/4K2X w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3/q7 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3/8/8/8/8/8/8/8/8/8/8/8/8/R7 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"K/87Q w - - 0 1", "K7/8/8/8/8/8/8/8 w - - 0 1"},
+      {"8888888888r/8/8/8/8/8/8/8 w - - 0 1", "8/8/8/8/8/8/8/8 w - - 0 1"},
+  };
+  for (const Case& c : cases) {
+    auto b = board_from(c.text);
+    EXPECT_EQ(get_fen(*b), c.read_as) << c.text;
+    EXPECT_EQ(incremental_difference(*b), "") << c.text;
+  }
+}
+
+TEST(FenReading, EnPassantSquareStoredWhereNoCaptureIsPossible) {
+  auto b = board_from("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+  EXPECT_EQ(b->st->ep_square, 20);
+}
+
+TEST(FenReading, DerivedStateOfTheFirstState) {
+  struct Case {
+    const char* fen;
+    Bitboard pinned, dcheckers, checkers;
+  };
+  const Case cases[] = {
+      {"k3r3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, bit(E8)},
+      {"4q2k/8/8/8/8/8/1N2R3/B3K3 w - - 0 1", bit(E2), bit(B2), 0},
+      {"4k3/4n3/8/8/8/8/8/4R1K1 b - - 0 1", bit(E7), 0, 0},
+      {"4k3/8/8/8/8/5n2/8/R3K3 w - - 0 1", 0, 0, bit(F3)},
+      {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", 0, 0, bit(D2)},
+      {"4k3/8/8/8/7b/8/8/4K2r w - - 0 1", 0, 0, squares({H4, H1})},
+      // Two pieces between king and slider: neither is pinned.
+      {"4r2k/8/8/4N3/8/4B3/8/4K3 w - - 0 1", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto b = board_from(c.fen);
+    EXPECT_EQ(b->st->pinned, c.pinned) << c.fen;
+    EXPECT_EQ(b->st->dcheckers, c.dcheckers) << c.fen;
+    EXPECT_EQ(b->st->checkers, c.checkers) << c.fen;
+  }
+}
+
+TEST(FenReading, ReadingAgainStartsFromScratch) {
+  Board b;
+  set_fen(b, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  play(b, make_move(E1, G1, CASTLING));
+  set_fen(b, START_FEN);
+  EXPECT_EQ(get_fen(b), START_FEN);
+  EXPECT_EQ(b.st, b.states);
+  EXPECT_EQ(b.root_st, b.states);
+  EXPECT_EQ(b.st->last_move, 0);
+  EXPECT_EQ(incremental_difference(b), "");
+}
+
+TEST(FenWriting, RealPositionsReadBackUnchanged) {
+  const char* fens[] = {
+      START_FEN,
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+      "rnbqkb1r/pp1p1ppp/2p5/4P3/2B5/8/PPP1NnPP/RNBQK2R w KQkq - 0 6",
+      "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1",
+      "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+      "4k3/8/8/8/8/8/8/4K3 b - - 99 187",
+      "r1bqk2r/ppp2ppp/2n2n2/2bpp3/4P3/2PP1N2/PP3PPP/RNBQKB1R w Kk - 1 6",
+  };
+  for (const char* fen : fens) EXPECT_EQ(get_fen(*board_from(fen)), fen);
+}
+
+TEST(FenWriting, RanksAndRights) {
+  EXPECT_EQ(get_fen(*board_from("8/8/8/4k3/8/8/8/4K3 w - - 0 1")), "8/8/8/4k3/8/8/8/4K3 w - - 0 1");
+  EXPECT_EQ(get_fen(*board_from("k7/8/8/8/8/8/8/7K w - - 0 1")), "k7/8/8/8/8/8/8/7K w - - 0 1");
+  EXPECT_EQ(get_fen(*board_from("rnbqkbnr/8/8/8/8/8/8/RNBQKBNR w Qk - 0 1")),
+            "rnbqkbnr/8/8/8/8/8/8/RNBQKBNR w Qk - 0 1");
+}
+
+TEST(BoardDiagram, StartPosition) {
+  Board b;
+  set_fen(b, START_FEN);
+  testing::internal::CaptureStdout();
+  std::ostream& out = print_board(b);
+  const std::string text = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(&out, &std::cout);
+  EXPECT_EQ(text,
+            " r n b q k b n r\n"
+            " p p p p p p p p\n"
+            " . . . . . . . .\n"
+            " . . . . . . . .\n"
+            " . . . . . . . .\n"
+            " . . . . . . . .\n"
+            " P P P P P P P P\n"
+            " R N B Q K B N R\n"
+            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n");
+}
+
+TEST(BoardDiagram, MarksTheEnPassantSquare) {
+  Board b;
+  set_fen(b, "4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
+  play(b, make_move(E2, E4));
+  testing::internal::CaptureStdout();
+  print_board(b);
+  const std::string text = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(text,
+            " . . . . k . . .\n"
+            " . . . . . . . .\n"
+            " . . . . . . . .\n"
+            " . . . . . . . .\n"
+            " . . . p P . . .\n"
+            " . . . . * . . .\n"
+            " . . . . . . . .\n"
+            " . . . . K . . .\n"
+            "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1\n");
+}
+
+}  // namespace

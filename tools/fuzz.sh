@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Fuzzes the command loop with libFuzzer for a bounded time (seconds, default
+# 60), starting from the committed seed corpus. New inputs go to a scratch
+# directory; a failing input is kept in build-fuzz/ and should be added to
+# tools/fuzz/regressions/ once fixed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+
+tools/install-deps.sh clang libclang-rt-14-dev cmake make
+CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_FUZZ=ON -DKELVARIN_TESTS=OFF
+cmake --build build-fuzz -j "$(nproc)" --target uci_fuzzer
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd build-fuzz
+status=0
+./uci_fuzzer -max_total_time="$seconds" -max_len=4096 -timeout=20 -print_final_stats=1 \
+  "$scratch" ../tools/fuzz/corpus ../tools/fuzz/regressions >fuzz.log 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  tail -n 60 fuzz.log
+  echo "fuzz: libFuzzer found a failure (exit $status); see build-fuzz/fuzz.log" >&2
+  exit "$status"
+fi
+grep -E '^Done' fuzz.log
