@@ -241,7 +241,7 @@ TEST_F(SearchTest, QuiescenceAtTheLastPlyReturnsTheStaticScore) {
   for (int i = 0; i <= MAX_PLY; ++i) stack[i].ply = i;
   Move pv[MAX_PLY + 1] = {};
   // White to move could take the queen, but no child may be searched here.
-  set_fen(*b, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
+  set_fen(*b, "4k3/8/8/3q4/4P3/8/8/R3K3 w - - 0 1");
   b->root_st = b->st;
   node_count = 0;
   const int expected = evaluate(*b) - hanging_value(*b, hanging_pieces(*b)) + TEMPO;
