@@ -66,8 +66,10 @@ int see(const Board& b, Move m) {
     PieceType type = PAWN;
     while (!(ours & b.by_type[type])) ++type;
     occ ^= bit(lsb(ours & b.by_type[type]));
-    // Sliders behind the piece that just left join in.
-    attackers |= (rook_attacks(to, occ) & straight) | (bishop_attacks(to, occ) & diagonal);
+    // Sliders behind the piece that just left join in; a piece that took
+    // diagonally can only uncover diagonal lines, and so on.
+    if (type != KNIGHT && type != ROOK) attackers |= bishop_attacks(to, occ) & diagonal;
+    if (type >= ROOK) attackers |= rook_attacks(to, occ) & straight;
     attackers &= occ;
 
     ++n;
@@ -179,7 +181,7 @@ void MoveSorter::init(const Board& b, int node_depth, const SearchStack* stack, 
   }
 }
 
-Move MoveSorter::next(int& see_value) {
+Move MoveSorter::next() {
   if (next_index == count) return 0;
   int best = next_index;
   int best_score = list[best].score;
@@ -189,7 +191,5 @@ Move MoveSorter::next(int& see_value) {
     best_score = score > best_score ? score : best_score;
   }
   std::swap(list[best], list[next_index]);
-  const ScoredMove& sm = list[next_index++];
-  see_value = sm.see != SEE_UNKNOWN ? sm.see : see(*board, sm.move);
-  return sm.move;
+  return list[next_index++].move;
 }

@@ -35,6 +35,19 @@ void store_refutation(uint64_t* table, uint64_t key, Move m);
 
 enum GenMode { AllMoves = 0, CapturesAndChecks = 1, CapturesOnly = 2 };
 
+// A move's exchange value, computed when it is first asked for: many moves
+// are searched or skipped without it.
+struct ExchangeValue {
+  const Board& board;
+  Move move;
+  int value;  // SEE_UNKNOWN until asked for
+
+  int operator()() {
+    if (value == SEE_UNKNOWN) value = see(board, move);
+    return value;
+  }
+};
+
 struct ScoredMove {
   Move move;
   int32_t score;
@@ -54,8 +67,20 @@ struct MoveSorter {
 
   // `table` is the refutation table, or nullptr in the quiescence search.
   void init(const Board& b, int node_depth, const SearchStack* stack, const uint64_t* table);
+  // The next best move, or 0 when none is left.
+  Move next();
+  // The exchange value of the move just handed out.
+  ExchangeValue exchange() const {
+    const ScoredMove& sm = list[next_index - 1];
+    return {*board, sm.move, sm.see};
+  }
   // The next best move and its exchange value, or 0 when none is left.
-  Move next(int& see_value);
+  Move next(int& see_value) {
+    const Move m = next();
+    if (m) see_value = exchange()();
+    return m;
+  }
   // The handed-out moves again, the last one first, then 0.
   Move previous() { return next_index > 0 ? list[--next_index].move : 0; }
 };
+

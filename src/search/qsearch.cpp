@@ -69,14 +69,14 @@ int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack
   const int delta_base = ss->eval + DELTA_MARGIN;
 
   while (alpha < beta) {
-    int see_value;
-    const Move move = sorter.next(see_value);
+    const Move move = sorter.next();
     ss->current_move = move;
     if (!move) break;
 
+    ExchangeValue exchange = sorter.exchange();
     const int check = gives_check(b, move);
     if (check) {
-      if (!in_check && check == 1 && see_value < 0) continue;
+      if (!in_check && check == 1 && exchange() < 0) continue;
     } else if (!in_check) {
       if (type != PV) {
         const int value = delta_base + material_gain(b, move);
@@ -84,12 +84,12 @@ int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack
           best = std::max(best, value);
           continue;
         }
-        if (alpha >= delta_base && depth < 0 && see_value <= 0) {
+        if (alpha >= delta_base && depth < 0 && exchange() <= 0) {
           best = std::max(best, delta_base);
           continue;
         }
       }
-      if (see_value < 0) continue;
+      if (exchange() < 0) continue;
     }
 
     int score;
@@ -99,7 +99,7 @@ int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack
       score = -qsearch(b, -beta, -alpha, depth - 1, child_type(type), ss + 1, child_pv);
       undo(b);
     } else {
-      score = see_value + ss->eval;
+      score = exchange() + ss->eval;
     }
 
     if (score > best) {
