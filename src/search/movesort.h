@@ -32,6 +32,9 @@ void clear_refutations();
 uint64_t refutation_key(const Board& b);
 Move probe_refutation(const uint64_t* table, uint64_t key);
 void store_refutation(uint64_t* table, uint64_t key, Move m);
+inline void prefetch_refutation(const uint64_t* table, uint64_t key) {
+  __builtin_prefetch(&table[key & (REFUTATION_COUNT - 1)]);
+}
 
 enum GenMode { AllMoves = 0, CapturesAndChecks = 1, CapturesOnly = 2 };
 

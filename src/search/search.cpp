@@ -41,6 +41,7 @@ int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack*
 
   const uint64_t key = tt_key(b);
   tt.prefetch(key);
+  prefetch_refutation(refutations, refutation_key(b));
   // The children's line. Clearing its first entry is enough: a line is read up
   // to its first 0, and only after a child has written its own.
   Move child_pv[MAX_PLY];
@@ -107,6 +108,8 @@ int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack*
     ss->current_move = move;
     if (!move) break;
     const bool first = ++moves == 1;
+    // The child's bucket is on its way while the move is looked at and made.
+    tt.prefetch(tt_key_after(b, move));
 
     const int check = gives_check(b, move);
     const MoveRule rule = move_rule(b, node, move, check, see_value, first);
@@ -116,8 +119,6 @@ int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack*
     }
     ss->reduction = rule.reduction;
 
-    // The child's bucket is on its way while the move is made.
-    tt.prefetch(tt_key_after(b, move));
     play(b, move);
     if (first) {
       score = -search(b, -beta, -node.alpha, rule.new_depth, child_type(node.running), ss + 1, child_pv);
