@@ -1,11 +1,16 @@
 // Test entry: the engine's tables are built once, as the program does at start-up.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "bitboard/bitboard.h"
 #include "eval/eval.h"
 #include "eval/psq.h"
 
 int main(int argc, char** argv) {
+  // The searches run here see standard input as a GUI that is still
+  // connected and silent: a pipe whose writing end stays open.
+  int gui[2];
+  if (pipe(gui) == 0) dup2(gui[0], 0);
   init_tables();
   init_psq();
   init_eval_tables();

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Release build, then the same suite built
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds and runs every test: the Release build (with two games inside
+# XBoard), the same suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a minute of fuzzing the command loop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-deps.sh cmake make g++ libgtest-dev
+tools/install-deps.sh cmake make g++ libgtest-dev xboard polyglot xvfb xauth
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVARIN_TESTS=ON
@@ -21,3 +22,5 @@ if ! cmp -s build/bench_signature.txt build-sanitize/bench_signature.txt; then
   exit 1
 fi
 echo "bench $(cat build/bench_signature.txt) in both builds"
+
+tools/fuzz.sh 60

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <iostream>
 #include <string>
 
+#include "front/input.h"
 #include "front/options.h"
 #include "front/poll.h"
+#include "front/words.h"
 #include "movegen/movegen.h"
 #include "search/iterate.h"
 #include "search/tt.h"
@@ -24,34 +27,27 @@ constexpr uint64_t SMALL_NODE_BUDGET = 4111;
 constexpr int DEFAULT_MOVES_TO_GO = 30;
 constexpr int32_t CLOCK_RESERVE = 100;
 
-// A value that does not read leaves the field as it was and ends the words.
-template <typename T>
-bool read_value(std::istream& words, T& field) {
-  T value;
-  if (!(words >> value)) return false;
-  field = value;
-  return true;
-}
-
 void read_limits(const Board& b, std::istream& words, SearchLimits& limits) {
   const bool white = b.turn == WHITE;
   bool clock_given = false;
   std::string word;
   while (words >> word) {
     if (word == (white ? "wtime" : "btime")) {
-      clock_given = read_value(words, limits.time);
+      clock_given = read_number(words, limits.time);
     } else if (word == (white ? "winc" : "binc")) {
-      read_value(words, limits.inc);
+      read_number(words, limits.inc);
     } else if (word == "movestogo") {
-      read_value(words, limits.movestogo);
+      read_number(words, limits.movestogo);
     } else if (word == "movetime") {
-      read_value(words, limits.movetime);
+      read_number(words, limits.movetime);
     } else if (word == "depth") {
-      read_value(words, limits.depth);
+      read_number(words, limits.depth);
     } else if (word == "nodes") {
-      read_value(words, limits.nodes);
+      read_number(words, limits.nodes);
     } else if (word == "ponder") {
       limits.ponder = true;
+    } else if (word == "infinite") {
+      limits.infinite = true;
     }
   }
   // A clock that has run out still limits the search, to the least budget.
@@ -76,12 +72,14 @@ void allocate_time(const SearchLimits& limits) {
     time_budgets[0] = time_budgets[1] = 0;
     return;
   }
-  const int32_t moves_to_go = limits.movestogo > 0 ? limits.movestogo : DEFAULT_MOVES_TO_GO;
-  const int32_t reserve = limits.time - CLOCK_RESERVE;
-  const int32_t normal = std::min(reserve, limits.time / moves_to_go + limits.inc);
-  const int32_t extended = std::min(reserve, limits.time / (moves_to_go / 2 + 1) + limits.inc);
-  time_budgets[0] = normal > 0 ? normal : 1;
-  time_budgets[1] = extended > 0 ? extended : 1;
+  // In 64 bits: clock values near the ends of their range must not overflow.
+  const int64_t time = limits.time, inc = limits.inc;
+  const int64_t moves_to_go = limits.movestogo > 0 ? limits.movestogo : DEFAULT_MOVES_TO_GO;
+  const int64_t reserve = time - CLOCK_RESERVE;
+  const int64_t normal = std::min(reserve, time / moves_to_go + inc);
+  const int64_t extended = std::min(reserve, time / (moves_to_go / 2 + 1) + inc);
+  time_budgets[0] = int32_t(std::clamp<int64_t>(normal, 1, INT32_MAX));
+  time_budgets[1] = int32_t(std::clamp<int64_t>(extended, 1, INT32_MAX));
 }
 
 uint64_t strength_node_budget(int32_t elo) {
@@ -101,12 +99,25 @@ void go_command(Board& b, std::istream& words) {
   }
   if (tt.bucket_count == 0) size_table_to_hash();
 
+  pondering = limits.ponder;
+  stop_received = quit_received = false;
   const uint32_t result = search_position(b, limits);
+
+  // "go infinite" and a ponder search are answered only when the GUI asks,
+  // even when the search ended by itself.
+  std::string line;
+  while ((limits.infinite || pondering) && !stop_received && !quit_received) {
+    if (wait_for_line(line))
+      handle_search_input(line);
+    else
+      quit_received = true;
+  }
+
   Move best = Move(result & 0xFFFF);
   const Move ponder = Move(result >> 16);
   if (!best) best = any_legal_move(b);
-
-  std::cout << "bestmove " << move_to_text(best);
+  // With no legal move at all, the null move of the protocol.
+  std::cout << "bestmove " << (best ? move_to_text(best) : "0000");
   if (ponder) std::cout << " ponder " << move_to_text(ponder);
   std::cout << std::endl;
 }

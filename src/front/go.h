@@ -15,6 +15,7 @@ struct SearchLimits {
   int32_t movestogo = 0;
   uint64_t nodes = 0;
   bool ponder = false;
+  bool infinite = false;  // the answer waits for "stop"
 };
 
 // Milliseconds from the search start: [0] the normal budget, [1] the extended

@@ -61,11 +61,13 @@ bool readable_now() {
 }  // namespace
 
 bool read_line(std::string& line) {
-  if (!deferred.empty()) {
-    line = std::move(deferred.front());
-    deferred.pop_front();
-    return true;
-  }
+  if (deferred.empty()) return wait_for_line(line);
+  line = std::move(deferred.front());
+  deferred.pop_front();
+  return true;
+}
+
+bool wait_for_line(std::string& line) {
   while (!take_line(line)) {
     if (at_end) return false;
     fill();

@@ -9,6 +9,10 @@
 // a read error once nothing is left. Deferred lines come first.
 bool read_line(std::string& line);
 
+// Waits for a whole line of new input, passing over deferred lines; false at
+// end of input or on a read error once nothing is left.
+bool wait_for_line(std::string& line);
+
 // A whole line if one is there without waiting, else false.
 bool try_read_line(std::string& line);
 

@@ -2,11 +2,11 @@
 #include "front/options.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iostream>
 #include <new>
 #include <string>
 
+#include "front/words.h"
 #include "search/tt.h"
 
 int32_t Hash = 16;
@@ -18,15 +18,6 @@ int32_t UCI_Elo = 1500;
 namespace {
 
 constexpr uint64_t MEGABYTE = uint64_t(1) << 20;
-
-// An optionally signed decimal filling the whole word.
-bool parse_int(const std::string& word, int64_t& value) {
-  const char* first = word.data();
-  const char* last = first + word.size();
-  if (first != last && *first == '+') ++first;
-  const auto [end, error] = std::from_chars(first, last, value);
-  return error == std::errc() && end == last;
-}
 
 void set_spin(const std::string& name, const std::string& word, int32_t& option, int32_t min, int32_t max) {
   int64_t value;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 // Thrown by poll_search to stop the search; caught by the search driver alone.
 struct AbortSearch {};
@@ -16,8 +17,17 @@ extern bool abort_allowed;  // false while the first iteration runs
 
 int64_t elapsed_micros();
 
-// Reads at most one pending input line; whether it was "stop".
-bool stop_requested();
+// What the GUI has said since the "go": set by the poll, cleared by go_command.
+extern bool pondering;      // "go ponder", until "ponderhit"
+extern bool stop_received;  // "stop"
+extern bool quit_received;  // "quit", or the input has ended
+// Time budgets count from here: the search start, or the "ponderhit".
+extern std::chrono::system_clock::time_point budget_start;
+
+// Acts on one line that arrived during a search (or while its reply waits):
+// "stop", "ponderhit", "isready" and "quit" at once, any other line after
+// "bestmove", in order.
+void handle_search_input(const std::string& line);
 
 // The limits and the input, looked at; throws AbortSearch when one is reached.
 void check_limits();

@@ -20,6 +20,15 @@ bool reachable_material(const Board& b, Color c) {
   return popcount(b.by_color[c]) <= 16 && pawns + promoted <= START_COUNT[PAWN];
 }
 
+// A word as an info line may show it: short, and without control bytes.
+std::string shown(const std::string& word) {
+  constexpr size_t MAX_SHOWN = 16;
+  std::string text = word.substr(0, MAX_SHOWN);
+  for (char& c : text)
+    if (!std::isgraph(static_cast<unsigned char>(c))) c = '?';
+  return word.size() > MAX_SHOWN ? text + "..." : text;
+}
+
 }  // namespace
 
 const char* position_problem(const Board& b) {
@@ -65,7 +74,7 @@ void position_command(Board& b, std::istream& words) {
   while (words >> word) {
     const Move m = move_from_text(b, word);
     if (!m) {
-      std::cout << "info string illegal move " << word << ", the moves after it are ignored" << std::endl;
+      std::cout << "info string illegal move " << shown(word) << ", the moves after it are ignored" << std::endl;
       return;
     }
     play(b, m);

@@ -10,6 +10,7 @@
 #include "front/go.h"
 #include "front/input.h"
 #include "front/options.h"
+#include "front/poll.h"
 #include "front/position.h"
 #include "movegen/movegen.h"
 #include "search/movesort.h"
@@ -64,6 +65,7 @@ void uci_loop() {
       position_command(board, words);
     } else if (command == "go") {
       go_command(board, words);
+      if (quit_received) break;
     } else if (command == "isready") {
       size_table_to_hash();
       std::cout << "readyok" << std::endl;

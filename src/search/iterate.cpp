@@ -39,7 +39,7 @@ uint32_t search_result() { return uint32_t(root_ponder_move) << 16 | root_best_m
 }  // namespace
 
 uint32_t search_position(Board& b, const SearchLimits& limits) {
-  search_start = std::chrono::system_clock::now();
+  search_start = budget_start = std::chrono::system_clock::now();
   SearchStack stack[MAX_PLY + 1] = {};
   for (int i = 0; i <= MAX_PLY; ++i) stack[i].ply = i;
   node_count = 0;

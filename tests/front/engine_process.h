@@ -42,8 +42,11 @@ class EngineProcess {
   ~EngineProcess() {
     if (in_ >= 0) close(in_);
     close(out_);
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    // Once reaped, the pid is -1, and kill(-1) would signal every process.
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
   }
 
   EngineProcess(const EngineProcess&) = delete;

@@ -1,0 +1,31 @@
+// Numbers in the words of a command.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <string>
+#include <type_traits>
+
+// An optionally signed decimal filling the whole word; values beyond the
+// 64-bit range saturate.
+bool parse_int(const std::string& word, int64_t& value);
+
+// Reads the next word into `field` as a number clamped to the field's range.
+// A missing word or one that is no number leaves the field as it was and
+// fails the stream, which ends the reading of the command.
+template <typename T>
+bool read_number(std::istream& words, T& field) {
+  std::string word;
+  int64_t value;
+  if (!(words >> word) || !parse_int(word, value)) {
+    words.setstate(std::ios::failbit);
+    return false;
+  }
+  if constexpr (std::is_unsigned_v<T>)
+    field = T(std::max<int64_t>(value, 0));
+  else
+    field = T(std::clamp<int64_t>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+  return true;
+}

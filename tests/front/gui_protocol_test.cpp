@@ -1,0 +1,109 @@
+// What GUIs rely on while a search runs: commands answered or kept, pondering,
+// "go infinite" waiting for "stop", and the program ending with its GUI.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "front/engine_process.h"
+
+namespace {
+
+// Black's king on a8 has one move, Kb8: the search ends after its first iteration.
+constexpr const char* ONE_LEGAL_MOVE = "position fen k7/8/1K6/8/8/8/8/7R b - - 0 1";
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool has_line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const std::string& line : lines)
+    if (starts_with(line, prefix)) return true;
+  return false;
+}
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+TEST(GuiProtocol, IsreadyDuringASearchIsAnsweredAndTheSearchGoesOn) {
+  EngineProcess engine;
+  engine.send("go infinite");
+  pause_ms(100);
+  engine.send("isready");
+  const auto before = engine.read_until("readyok");
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(before.back(), "readyok");
+  EXPECT_FALSE(has_line_starting(before, "bestmove"));
+  engine.send("stop");
+  EXPECT_TRUE(starts_with(engine.read_until("bestmove").back(), "bestmove "));
+}
+
+TEST(GuiProtocol, QuitDuringASearchEndsTheProgram) {
+  EngineProcess engine;
+  engine.send("go infinite");
+  pause_ms(100);
+  engine.send("quit");
+  EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+TEST(GuiProtocol, EndOfInputDuringASearchEndsTheProgram) {
+  EngineProcess engine;
+  engine.send("go infinite");
+  pause_ms(100);
+  engine.close_input();
+  EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+TEST(GuiProtocol, InfiniteAnswersOnlyAfterStopEvenWhenTheSearchEnded) {
+  EngineProcess engine;
+  engine.send(std::string(ONE_LEGAL_MOVE) + "\ngo infinite");
+  EXPECT_FALSE(has_line_starting(engine.read_until("bestmove", 500), "bestmove"));
+  engine.send("stop");
+  EXPECT_TRUE(starts_with(engine.read_until("bestmove").back(), "bestmove a8b8"));
+}
+
+TEST(GuiProtocol, PonderWaitsForPonderhitThenSearchesOnTheClock) {
+  EngineProcess engine;
+  // A normal search on this clock would end within milliseconds.
+  engine.send("position startpos moves e2e4\ngo ponder wtime 300 btime 300");
+  EXPECT_FALSE(has_line_starting(engine.read_until("bestmove", 500), "bestmove"));
+  engine.send("ponderhit");
+  EXPECT_TRUE(starts_with(engine.read_until("bestmove").back(), "bestmove "));
+}
+
+TEST(GuiProtocol, StopWhilePonderingAnswersAtOnce) {
+  EngineProcess engine;
+  engine.send("position startpos\ngo ponder wtime 60000 btime 60000");
+  pause_ms(200);
+  engine.send("stop");
+  EXPECT_TRUE(starts_with(engine.read_until("bestmove").back(), "bestmove "));
+}
+
+TEST(GuiProtocol, PonderhitAfterThePonderSearchEndedAnswersAtOnce) {
+  EngineProcess engine;
+  engine.send(std::string(ONE_LEGAL_MOVE) + "\ngo ponder btime 1000 wtime 1000");
+  EXPECT_FALSE(has_line_starting(engine.read_until("bestmove", 500), "bestmove"));
+  engine.send("ponderhit");
+  EXPECT_TRUE(starts_with(engine.read_until("bestmove").back(), "bestmove a8b8"));
+}
+
+TEST(GuiProtocol, LinesSentDuringASearchRunAfterBestmoveInOrder) {
+  EngineProcess engine;
+  engine.send("go infinite");
+  pause_ms(100);
+  engine.send("position startpos moves e2e4 e7e5\nsetoption name Contempt value 7\nperft 1");
+  engine.send("stop");
+  const auto search = engine.read_until("bestmove");
+  ASSERT_TRUE(starts_with(search.back(), "bestmove "));
+  // perft after 1.e4 e5 counts White's 29 moves; the option took effect too.
+  EXPECT_EQ(engine.read_until("29").back(), "29");
+  engine.send("uci");
+  EXPECT_TRUE(has_line_starting(engine.read_until("uciok"), "option name Contempt type spin default 7 "));
+}
+
+TEST(GuiProtocol, NoLegalMoveAnswersWithTheNullMove) {
+  EngineProcess engine;
+  engine.send("position fen 7k/5Q2/8/8/8/8/8/K7 b - - 0 1\ngo depth 3");
+  EXPECT_EQ(engine.read_until("bestmove").back(), "bestmove 0000");
+}
+
+}  // namespace
