@@ -33,13 +33,52 @@ constexpr auto CASTLING_MASKS = [] {
 constexpr Square castling_rook_from(Square from, Square to) { return to > from ? from + 3 : from - 4; }
 constexpr Square castling_rook_to(Square from, Square to) { return (from + to) / 2; }
 
-void update_derived_state(Board& b, Color mover) {
+// A bit per piece type, to say which of a colour's sets of pieces a move changed.
+constexpr int type_bit(PieceType t) { return 1 << t; }
+constexpr int ALL_TYPES = (1 << (KING + 1)) - 1;
+constexpr int DIAGONAL_TYPES = type_bit(BISHOP) | type_bit(QUEEN);
+constexpr int STRAIGHT_TYPES = type_bit(ROOK) | type_bit(QUEEN);
+
+// Re-derives those of colour c's attack sets that a change can have reached:
+// the sets of the piece types in `types`, whose pieces moved, arrived or left,
+// and any sliding set whose lines cross a square in `changed`, where a piece
+// left or arrived. A slider's attacks end at its first blocker, so a change on
+// a square it does not attack leaves them as they were.
+Bitboard update_attacks(Board& b, Color c, Bitboard changed, int types) {
+  Bitboard* attacks = b.st->attacks[c];
+  const Bitboard occ = b.st->occ;
+  if (types & type_bit(PAWN)) {
+    const Bitboard pawns = pieces(b, c, PAWN);
+    attacks[PAWN] = pawn_captures_a(c, pawns) | pawn_captures_h(c, pawns);
+  }
+  if (types & type_bit(KNIGHT)) {
+    Bitboard knights = 0;
+    for (Bitboard set = pieces(b, c, KNIGHT); set;) knights |= knight_attacks[pop_lsb(set)];
+    attacks[KNIGHT] = knights;
+  }
+  if ((types & DIAGONAL_TYPES) || (changed & attacks[BISHOP])) {
+    Bitboard diagonal = 0;
+    for (Bitboard set = pieces(b, c, BISHOP, QUEEN); set;) diagonal |= bishop_attacks(pop_lsb(set), occ);
+    attacks[BISHOP] = diagonal;
+  }
+  if ((types & STRAIGHT_TYPES) || (changed & attacks[ROOK])) {
+    Bitboard straight = 0;
+    for (Bitboard set = pieces(b, c, ROOK, QUEEN); set;) straight |= rook_attacks(pop_lsb(set), occ);
+    attacks[ROOK] = straight;
+  }
+  if (types & type_bit(KING)) attacks[KING] = king_attacks[b.king_sq[c]];
+  return attacks[ALL_ATTACKS] = attacks[PAWN] | attacks[KNIGHT] | attacks[BISHOP] | attacks[ROOK] | attacks[KING];
+}
+
+// `changed` holds the squares the move emptied or filled; the type sets say
+// whose pieces moved, arrived or left, by colour.
+void update_derived_state(Board& b, Color mover, Bitboard changed, int mover_types, int other_types) {
   GameState* st = b.st;
   const Color side = mover ^ 1;
   st->pinned = hidden_checkers(b, true, side);
   st->dcheckers = hidden_checkers(b, false, side);
-  st->attacked = calc_attacks(b, mover);
-  calc_attacks(b, side);
+  st->attacked = update_attacks(b, mover, changed, mover_types);
+  update_attacks(b, side, changed, other_types);
   st->checkers = st->attacked & bit(b.king_sq[side]) ? calc_checkers(b, side) : 0;
 }
 
@@ -60,40 +99,6 @@ void clear(Board& b) {
   b.move_number = 1;
 }
 
-void add_piece(Board& b, Color c, PieceType t, Square s, bool update_state) {
-  b.by_type[t] |= bit(s);
-  b.by_color[c] |= bit(s);
-  b.piece_on[s] = t;
-  if (!update_state) return;
-  GameState* st = b.st;
-  const ScorePair v = psq_value(c, t, s);
-  st->occ |= bit(s);
-  st->psq[c] += v;
-  if (t != PAWN && t != KING)
-    st->piece_psq[c] += v.op;
-  else
-    st->pawn_key ^= piece_keys[c][t][s];
-  st->key ^= piece_keys[c][t][s];
-  st->material_key += uint64_t(1) << (4 * (2 * t + c));
-}
-
-void remove_piece(Board& b, Color c, PieceType t, Square s, bool update_state) {
-  b.by_type[t] &= ~bit(s);
-  b.by_color[c] &= ~bit(s);
-  b.piece_on[s] = NO_PIECE;
-  if (!update_state) return;
-  GameState* st = b.st;
-  const ScorePair v = psq_value(c, t, s);
-  st->occ &= ~bit(s);
-  st->psq[c] -= v;
-  if (t != PAWN && t != KING)
-    st->piece_psq[c] -= v.op;
-  else
-    st->pawn_key ^= piece_keys[c][t][s];
-  st->key ^= piece_keys[c][t][s];
-  st->material_key -= uint64_t(1) << (4 * (2 * t + c));
-}
-
 void play(Board& b, Move m) {
   const Color us = b.turn, them = us ^ 1;
   b.st[1] = b.st[0];
@@ -104,6 +109,9 @@ void play(Board& b, Move m) {
   const Square from = move_from(m), to = move_to(m);
   const PieceType piece = b.piece_on[from];
   const PieceType capture = b.piece_on[to];
+  // What the move touched, for the attack sets to be brought up to date.
+  Bitboard changed = 0;
+  int our_types = 0, their_types = 0;
 
   if (m == 0) {
     st->ep_square = NO_SQUARE;
@@ -111,10 +119,14 @@ void play(Board& b, Move m) {
     if (capture != NO_PIECE) {
       st->rule50 = 0;
       remove_piece(b, them, capture, to, true);
+      their_types = type_bit(capture);
     }
+    const PieceType arriving = move_kind(m) == PROMOTION ? promotion_type(m) : piece;
     remove_piece(b, us, piece, from, true);
-    add_piece(b, us, move_kind(m) == PROMOTION ? promotion_type(m) : piece, to, true);
+    add_piece(b, us, arriving, to, true);
     st->crights &= CASTLING_MASKS.mask[from] & CASTLING_MASKS.mask[to];
+    changed = bit(from) | bit(to);
+    our_types = type_bit(piece) | type_bit(arriving);
 
     if (piece != PAWN) {
       st->ep_square = NO_SQUARE;
@@ -123,6 +135,8 @@ void play(Board& b, Move m) {
         if (move_kind(m) == CASTLING) {
           remove_piece(b, us, ROOK, castling_rook_from(from, to), true);
           add_piece(b, us, ROOK, castling_rook_to(from, to), true);
+          changed |= bit(castling_rook_from(from, to)) | bit(castling_rook_to(from, to));
+          our_types |= type_bit(ROOK);
         }
       }
     } else {
@@ -133,7 +147,10 @@ void play(Board& b, Move m) {
         const Square passed = (from + to) / 2;
         if (st->attacks[them][PAWN] & bit(passed)) st->ep_square = passed;
       } else if (move_kind(m) == EN_PASSANT) {
-        remove_piece(b, them, PAWN, us == WHITE ? to - 8 : to + 8, true);
+        const Square taken = us == WHITE ? to - 8 : to + 8;
+        remove_piece(b, them, PAWN, taken, true);
+        changed |= bit(taken);
+        their_types = type_bit(PAWN);
       }
     }
   }
@@ -143,7 +160,7 @@ void play(Board& b, Move m) {
   st->key ^= turn_key;
   st->pawn_key ^= turn_key;
   st->captured = capture;
-  update_derived_state(b, us);
+  update_derived_state(b, us, changed, our_types, their_types);
 }
 
 void undo(Board& b) {
@@ -185,27 +202,7 @@ Bitboard hidden_checkers(const Board& b, bool find_pins, Color c) {
   return result;
 }
 
-Bitboard calc_attacks(Board& b, Color c) {
-  Bitboard* attacks = b.st->attacks[c];
-  const Bitboard occ = b.st->occ;
-  const Bitboard pawns = pieces(b, c, PAWN);
-  attacks[PAWN] = pawn_captures_a(c, pawns) | pawn_captures_h(c, pawns);
-
-  Bitboard knights = 0;
-  for (Bitboard set = pieces(b, c, KNIGHT); set;) knights |= knight_attacks[pop_lsb(set)];
-  attacks[KNIGHT] = knights;
-
-  Bitboard diagonal = 0;
-  for (Bitboard set = pieces(b, c, BISHOP, QUEEN); set;) diagonal |= bishop_attacks(pop_lsb(set), occ);
-  attacks[BISHOP] = diagonal;
-
-  Bitboard straight = 0;
-  for (Bitboard set = pieces(b, c, ROOK, QUEEN); set;) straight |= rook_attacks(pop_lsb(set), occ);
-  attacks[ROOK] = straight;
-
-  attacks[KING] = king_attacks[b.king_sq[c]];
-  return attacks[ALL_ATTACKS] = attacks[PAWN] | knights | diagonal | straight | attacks[KING];
-}
+Bitboard calc_attacks(Board& b, Color c) { return update_attacks(b, c, ~Bitboard(0), ALL_TYPES); }
 
 Bitboard calc_checkers(const Board& b, Color c) {
   const Square k = b.king_sq[c];

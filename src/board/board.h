@@ -68,8 +68,42 @@ std::ostream& print_board(const Board& b);
 std::string square_to_text(Square s);
 std::string move_to_text(Move m);
 
-void add_piece(Board& b, Color c, PieceType t, Square s, bool update_state);
-void remove_piece(Board& b, Color c, PieceType t, Square s, bool update_state);
+// Placement alone without `update_state`: undo() needs no more, as the state
+// below it is still intact. Inline, since play() and undo() run at every node.
+inline void add_piece(Board& b, Color c, PieceType t, Square s, bool update_state) {
+  b.by_type[t] |= bit(s);
+  b.by_color[c] |= bit(s);
+  b.piece_on[s] = t;
+  if (!update_state) return;
+  GameState* st = b.st;
+  const ScorePair v = psq_value(c, t, s);
+  st->occ |= bit(s);
+  st->psq[c] += v;
+  if (t != PAWN && t != KING)
+    st->piece_psq[c] += v.op;
+  else
+    st->pawn_key ^= piece_keys[c][t][s];
+  st->key ^= piece_keys[c][t][s];
+  st->material_key += uint64_t(1) << (4 * (2 * t + c));
+}
+
+inline void remove_piece(Board& b, Color c, PieceType t, Square s, bool update_state) {
+  b.by_type[t] &= ~bit(s);
+  b.by_color[c] &= ~bit(s);
+  b.piece_on[s] = NO_PIECE;
+  if (!update_state) return;
+  GameState* st = b.st;
+  const ScorePair v = psq_value(c, t, s);
+  st->occ &= ~bit(s);
+  st->psq[c] -= v;
+  if (t != PAWN && t != KING)
+    st->piece_psq[c] -= v.op;
+  else
+    st->pawn_key ^= piece_keys[c][t][s];
+  st->key ^= piece_keys[c][t][s];
+  st->material_key -= uint64_t(1) << (4 * (2 * t + c));
+}
+
 void play(Board& b, Move m);
 void undo(Board& b);
 

@@ -69,8 +69,8 @@ void score_passer(const Board& b, EvalContext& ctx, Square sq) {
 
 void eval_pawns(EvalContext& ctx) {
   const Board& b = *ctx.board;
-  const uint64_t key = b.st->pawn_key;
-  PawnEntry& entry = pawn_table[key & (PAWN_TABLE_SIZE - 1)];
+  const uint64_t key = pawn_entry_key(b);
+  PawnEntry& entry = pawn_entry(b);
   Bitboard passed = 0;
   if (entry.key == key) {
     ctx.acc[WHITE] += entry.score;

@@ -55,6 +55,11 @@ struct PawnEntry {
 constexpr int PAWN_TABLE_SIZE = 65536;
 extern PawnEntry pawn_table[PAWN_TABLE_SIZE];
 
+// The cache's key: the pawn key less the side to move, which no cached term
+// reads, so that both sides to move share an entry.
+inline uint64_t pawn_entry_key(const Board& b) { return b.st->pawn_key ^ (b.turn == BLACK ? turn_key : 0); }
+inline PawnEntry& pawn_entry(const Board& b) { return pawn_table[pawn_entry_key(b) & (PAWN_TABLE_SIZE - 1)]; }
+
 void eval_pawns(EvalContext& ctx);
 Bitboard pawn_structure(EvalContext& ctx);
 void king_shelter(EvalContext& ctx);

@@ -156,17 +156,22 @@ void MoveSorter::init(const Board& b, int node_depth, const SearchStack* stack, 
   count = int(end - moves);
 
   const int32_t(&our_history)[6][64] = history[us];
+  const Move best_move = ss->best_move;
+  // Killers order the quiet moves of the full-width search alone; no move is 0.
+  const Move killer0 = depth >= 1 ? ss->killer[0] : 0, killer1 = depth >= 1 ? ss->killer[1] : 0;
+  // The first move to hand out is found while scoring, as next() would find it.
+  int front = 0;
   for (int i = 0; i < count; ++i) {
     const Move m = moves[i];
     ScoredMove& sm = list[i];
     sm.move = m;
     sm.see = SEE_UNKNOWN;
-    if (m == ss->best_move) {
+    if (m == best_move) {
       sm.score = BEST_MOVE_SCORE;
     } else if (!is_tactical(b, m)) {
-      if (depth >= 1 && m == ss->killer[0])
+      if (m == killer0)
         sm.score = KILLER_SCORES[0];
-      else if (depth >= 1 && m == ss->killer[1])
+      else if (m == killer1)
         sm.score = KILLER_SCORES[1];
       else if (m == refutation_move)
         sm.score = REFUTATION_SCORE;
@@ -178,18 +183,24 @@ void MoveSorter::init(const Board& b, int node_depth, const SearchStack* stack, 
       sm.see = see(b, m);
       sm.score = sm.see >= 0 ? sm.see + GOOD_CAPTURE_BASE : sm.see - GOOD_CAPTURE_BASE;
     }
+    front = sm.score > list[front].score ? i : front;
   }
+  if (count) std::swap(list[front], list[0]);
+  front_is_best = true;
 }
 
 Move MoveSorter::next() {
   if (next_index == count) return 0;
-  int best = next_index;
-  int best_score = list[best].score;
-  for (int i = next_index + 1; i < count; ++i) {
-    const int score = list[i].score;
-    best = score > best_score ? i : best;
-    best_score = score > best_score ? score : best_score;
+  if (!front_is_best) {
+    int best = next_index;
+    int best_score = list[best].score;
+    for (int i = next_index + 1; i < count; ++i) {
+      const int score = list[i].score;
+      best = score > best_score ? i : best;
+      best_score = score > best_score ? score : best_score;
+    }
+    std::swap(list[best], list[next_index]);
   }
-  std::swap(list[best], list[next_index]);
+  front_is_best = false;
   return list[next_index++].move;
 }

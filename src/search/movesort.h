@@ -65,6 +65,7 @@ struct MoveSorter {
   Move refutation_move;
   int next_index;
   int count;
+  bool front_is_best;  // list[next_index] is the best left, found by init()
   int depth;
   ScoredMove list[MAX_MOVES];
 

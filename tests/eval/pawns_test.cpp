@@ -15,9 +15,9 @@ ScorePair structure_only(const std::string& fen, Color side) {
 // The passed-pawn score that is computed on every call, outside the cache.
 ScorePair uncached_pass(const std::string& fen) {
   Probe probe(fen);
-  pawn_table[probe.board->st->pawn_key & (PAWN_TABLE_SIZE - 1)] = {};
+  pawn_entry(*probe.board) = {};
   probe.run(eval_pawns);
-  const PawnEntry& entry = pawn_table[probe.board->st->pawn_key & (PAWN_TABLE_SIZE - 1)];
+  const PawnEntry& entry = pawn_entry(*probe.board);
   return probe.ctx.acc[WHITE] - probe.ctx.acc[BLACK] - entry.score;
 }
 
@@ -97,9 +97,9 @@ TEST(PawnCache, HitGivesTheSameEvaluationAsMiss) {
   for (const char* fen : fens) {
     Probe probe(fen);
     const Board& b = *probe.board;
-    pawn_table[b.st->pawn_key & (PAWN_TABLE_SIZE - 1)] = {};
+    pawn_entry(b) = {};
     const int missed = evaluate(b);
-    EXPECT_EQ(pawn_table[b.st->pawn_key & (PAWN_TABLE_SIZE - 1)].key, b.st->pawn_key);
+    EXPECT_EQ(pawn_entry(b).key, pawn_entry_key(b));
     EXPECT_EQ(evaluate(b), missed) << fen;
   }
 }
@@ -107,7 +107,7 @@ TEST(PawnCache, HitGivesTheSameEvaluationAsMiss) {
 TEST(PawnCache, EntryHoldsThePassedPawnsAndIsReadOnAHit) {
   Probe probe("4k3/p7/8/1P6/8/8/6P1/4K3 w - - 0 1");
   const Board& b = *probe.board;
-  PawnEntry& entry = pawn_table[b.st->pawn_key & (PAWN_TABLE_SIZE - 1)];
+  PawnEntry& entry = pawn_entry(b);
   entry = {};
   const int fresh = evaluate(b);
   EXPECT_EQ(entry.passed, bit(G2));  // a7 stops b5, the g-pawn is free
@@ -115,6 +115,26 @@ TEST(PawnCache, EntryHoldsThePassedPawnsAndIsReadOnAHit) {
   entry.score += ScorePair{64, 64};
   EXPECT_EQ(evaluate(b), fresh + 64);
   entry = {};
+}
+
+// The cached terms do not depend on the side to move, so the two sides share
+// an entry, and a hit filled by either side scores as a miss would.
+TEST(PawnCache, BothSidesToMoveShareAnEntry) {
+  const char* placement = "r1bqkb1r/pp3ppp/2n1pn2/2pp4/3P4/2PBPN2/PP3PPP/RNBQK2R";
+  Probe white(std::string(placement) + " w KQkq - 0 6");
+  Probe black(std::string(placement) + " b KQkq - 0 6");
+  const Board &w = *white.board, &b = *black.board;
+  ASSERT_EQ(pawn_entry_key(w), pawn_entry_key(b));
+  EXPECT_EQ(&pawn_entry(w), &pawn_entry(b));
+
+  pawn_entry(b) = {};
+  const int black_missed = evaluate(b);
+  pawn_entry(w) = {};
+  const int white_missed = evaluate(w);
+  EXPECT_EQ(evaluate(b), black_missed);  // a hit on the entry White filled
+  pawn_entry(b) = {};
+  evaluate(b);
+  EXPECT_EQ(evaluate(w), white_missed);  // and the other way round
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(Symmetry, PawnCacheHitsAndMissesAgree) {
     set_fen(*b, start);
     for (int ply = 0; ply < WALK_LENGTH; ++ply) {
       const int first = evaluate(*b);
-      pawn_table[b->st->pawn_key & (PAWN_TABLE_SIZE - 1)] = {};
+      pawn_entry(*b) = {};
       EXPECT_EQ(evaluate(*b), first) << get_fen(*b);  // recomputed after a miss
       EXPECT_EQ(evaluate(*b), first) << get_fen(*b);  // and read back on a hit
 
