@@ -103,18 +103,18 @@ int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack*
   int moves = 0;
 
   while (node.alpha < beta) {
-    int see_value;
-    const Move move = sorter.next(see_value);
+    const Move move = sorter.next();
     ss->current_move = move;
     if (!move) break;
     const bool first = ++moves == 1;
     // The child's bucket is on its way while the move is looked at and made.
     tt.prefetch(tt_key_after(b, move));
 
+    ExchangeValue exchange = sorter.exchange();
     const int check = gives_check(b, move);
-    const MoveRule rule = move_rule(b, node, move, check, see_value, first);
+    const MoveRule rule = move_rule(b, node, move, check, exchange, first);
     if (rule.pruned) {
-      best = std::max(best, std::min(node.adjusted + see_value, node.alpha));
+      best = std::max(best, std::min(node.adjusted + exchange(), node.alpha));
       continue;
     }
     ss->reduction = rule.reduction;

@@ -63,30 +63,31 @@ bool prune_node(Board& b, Node& node, int& score) {
   return false;
 }
 
-MoveRule move_rule(const Board& b, Node& node, Move m, int check, int see_value, bool first) {
+MoveRule move_rule(const Board& b, Node& node, Move m, int check, ExchangeValue& exchange, bool first) {
   MoveRule rule;
-  const bool extend = check == 2 || (check == 1 && see_value >= 0) || node.single_reply;
+  // The exchange value is asked for last in each test: most quiet moves need it nowhere.
+  const bool extend = check == 2 || (check == 1 && exchange() >= 0) || node.single_reply;
   rule.new_depth = extend ? node.depth : node.depth - 1;
 
   const bool tactical = is_tactical(b, m);
-  const bool bad_capture = tactical && see_value < 0;
-  const int32_t rating = history[b.turn][b.piece_on[move_from(m)]][move_to(m)];
-  const bool bad_quiet = !tactical && (rating < 0 || (rating == 0 && see_value < 0));
   const SearchStack* ss = node.ss;
   const bool dangerous = check != 0 || m == ss->killer[0] || m == ss->killer[1] || m == node.refutation ||
-                         (see_value >= 0 && is_passed_push(b, m)) || move_kind(m) == CASTLING;
+                         (is_passed_push(b, m) && exchange() >= 0) || move_kind(m) == CASTLING;
 
   rule.pruned = false;
   if (!tactical && !dangerous && !node.in_check && !node.root) {
     if (node.depth <= MOVE_COUNT_PRUNING_DEPTH && node.running != PV && node.quiet_count > node.move_count_limit &&
         node.alpha >= 1 - MATE_RANGE)
-      rule.pruned = !(see_value >= 0 && refutes_threat(b, m, node.threat));
+      rule.pruned = !(exchange() >= 0 && refutes_threat(b, m, node.threat));
     else
-      rule.pruned = rule.new_depth <= 1 && see_value < 0;
+      rule.pruned = rule.new_depth <= 1 && exchange() < 0;
   }
 
   rule.reduction = 0;
   if (rule.pruned || first || dangerous) return rule;
+  const bool bad_capture = tactical && exchange() < 0;
+  const int32_t rating = history[b.turn][b.piece_on[move_from(m)]][move_to(m)];
+  const bool bad_quiet = !tactical && (rating < 0 || (rating == 0 && exchange() < 0));
   if (bad_capture) {
     rule.reduction = 1;
   } else if (bad_quiet) {

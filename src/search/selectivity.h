@@ -2,7 +2,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "search/search.h"
+#include "search/movesort.h"
 
 // The values of a main-search node that the rules read and update.
 struct Node {
@@ -34,8 +34,8 @@ struct MoveRule {
 };
 
 // How a move of the node is searched, if at all. `check` is gives_check's
-// answer, `see` the move's exchange value.
-MoveRule move_rule(const Board& b, Node& node, Move m, int check, int see, bool first);
+// answer, `exchange` the move's exchange value, asked for only where it decides.
+MoveRule move_rule(const Board& b, Node& node, Move m, int check, ExchangeValue& exchange, bool first);
 
 // A pawn move into the enemy half that no pawn can stop or block.
 bool is_passed_push(const Board& b, Move m);

@@ -46,7 +46,8 @@ class SelectivityTest : public testing::Test {
 
   MoveRule rule(const char* text, bool first = false) {
     const Move m = move(text);
-    return move_rule(*b, node, m, gives_check(*b, m), see(*b, m), first);
+    ExchangeValue exchange{*b, m, SEE_UNKNOWN};
+    return move_rule(*b, node, m, gives_check(*b, m), exchange, first);
   }
 };
 
