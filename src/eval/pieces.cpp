@@ -71,24 +71,26 @@ void eval_mobility(EvalContext& ctx) {
   const Color us = ctx.us;
   const Bitboard occ = b.st->occ;
   const Bitboard area = ~(b.st->attacks[ctx.them][PAWN] | ctx.our_pawns | bit(ctx.our_king));
-  ScorePair& acc = ctx.acc[us];
+  // Summed in a local: the compiler cannot tell the board's arrays from the context's.
+  ScorePair score;
 
   for (Bitboard set = pieces(b, us, KNIGHT); set;)
-    acc += knight_mobility[popcount(area & knight_attacks[pop_lsb(set)])] * KNIGHT_WEIGHT;
+    score += knight_mobility[popcount(area & knight_attacks[pop_lsb(set)])] * KNIGHT_WEIGHT;
 
   // Rooks and queens look through our rooks, bishops and queens through our bishops.
   const Bitboard through_rooks = occ & ~pieces(b, us, ROOK);
-  for (Bitboard set = pieces(b, us, ROOK, QUEEN); set;) {
-    const Square sq = pop_lsb(set);
-    acc += rook_mobility[popcount(area & rook_attacks(sq, through_rooks))] *
-           (b.piece_on[sq] == ROOK ? ROOK_WEIGHT : QUEEN_WEIGHT);
-  }
   const Bitboard through_bishops = occ & ~pieces(b, us, BISHOP);
-  for (Bitboard set = pieces(b, us, BISHOP, QUEEN); set;) {
+  for (Bitboard set = pieces(b, us, ROOK); set;)
+    score += rook_mobility[popcount(area & rook_attacks(pop_lsb(set), through_rooks))] * ROOK_WEIGHT;
+  for (Bitboard set = pieces(b, us, BISHOP); set;)
+    score += bishop_mobility[popcount(area & bishop_attacks(pop_lsb(set), through_bishops))] * BISHOP_WEIGHT;
+  for (Bitboard set = pieces(b, us, QUEEN); set;) {
     const Square sq = pop_lsb(set);
-    acc += bishop_mobility[popcount(area & bishop_attacks(sq, through_bishops))] *
-           (b.piece_on[sq] == BISHOP ? BISHOP_WEIGHT : QUEEN_WEIGHT);
+    score += (rook_mobility[popcount(area & rook_attacks(sq, through_rooks))] +
+              bishop_mobility[popcount(area & bishop_attacks(sq, through_bishops))]) *
+             QUEEN_WEIGHT;
   }
+  ctx.acc[us] += score;
 }
 
 void eval_king_safety(EvalContext& ctx) {
