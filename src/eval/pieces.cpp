@@ -108,16 +108,22 @@ void eval_king_safety(EvalContext& ctx) {
     count += n - ((covered & bit(s)) != 0);
   };
 
+  const Bitboard knight_targets = (ring | knight_attacks[king]) & safe & st.attacks[them][KNIGHT];
+  const Bitboard straight_targets = ring & safe & st.attacks[them][ROOK];
+  const Bitboard diagonal_targets = ring & safe & st.attacks[them][BISHOP];
+  // Without an attacked square the weight stays 0 and the term is nothing.
+  if (!(knight_targets | straight_targets | diagonal_targets)) return;
+
   const Bitboard knights = pieces(b, them, KNIGHT);
-  for (Bitboard set = (ring | knight_attacks[king]) & safe & st.attacks[them][KNIGHT]; set;) {
+  for (Bitboard set = knight_targets; set;) {
     const Square s = pop_lsb(set);
     add_attackers(popcount(knights & knight_attacks[s]), s, KNIGHT_ATTACK);
   }
 
   // Rooks and queens in a battery count through one another.
   const Bitboard straight = pieces(b, them, ROOK, QUEEN);
-  if (Bitboard set = ring & safe & st.attacks[them][ROOK]) {
-    while (set) {
+  if (straight_targets) {
+    for (Bitboard set = straight_targets; set;) {
       const Square s = pop_lsb(set);
       add_attackers(popcount(straight & rook_attacks(s, st.occ & ~straight)), s, STRAIGHT_ATTACK);
     }
@@ -126,8 +132,8 @@ void eval_king_safety(EvalContext& ctx) {
   }
 
   const Bitboard diagonal = pieces(b, them, BISHOP, QUEEN);
-  if (Bitboard set = ring & safe & st.attacks[them][BISHOP]) {
-    while (set) {
+  if (diagonal_targets) {
+    for (Bitboard set = diagonal_targets; set;) {
       const Square s = pop_lsb(set);
       add_attackers(popcount(diagonal & bishop_attacks(s, st.occ & ~diagonal)), s, DIAGONAL_ATTACK);
     }
