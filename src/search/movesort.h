@@ -78,12 +78,6 @@ struct MoveSorter {
     const ScoredMove& sm = list[next_index - 1];
     return {*board, sm.move, sm.see};
   }
-  // The next best move and its exchange value, or 0 when none is left.
-  Move next(int& see_value) {
-    const Move m = next();
-    if (m) see_value = exchange()();
-    return m;
-  }
   // The handed-out moves again, the last one first, then 0.
   Move previous() { return next_index > 0 ? list[--next_index].move : 0; }
 };

@@ -98,8 +98,7 @@ TEST(Refutations, KeyProbeAndStore) {
 
 std::vector<Move> drain(MoveSorter& sorter) {
   std::vector<Move> order;
-  int see_value;
-  while (const Move m = sorter.next(see_value)) order.push_back(m);
+  while (const Move m = sorter.next()) order.push_back(m);
   return order;
 }
 
@@ -149,8 +148,7 @@ TEST(MoveSorter, HandsOutExchangeValues) {
   SearchStack ss{};
   MoveSorter sorter;
   sorter.init(*b, 2, &ss, nullptr);
-  int see_value;
-  for (Move m; (m = sorter.next(see_value));) EXPECT_EQ(see_value, see(*b, m)) << move_to_text(m);
+  for (Move m; (m = sorter.next());) EXPECT_EQ(sorter.exchange()(), see(*b, m)) << move_to_text(m);
 }
 
 TEST(MoveSorter, QuiescenceModes) {
@@ -188,10 +186,9 @@ TEST(MoveSorter, InCheckAtTheHorizonKillersAreOrdinaryQuietMoves) {
   sorter.init(*b, 0, &ss, nullptr);
   EXPECT_EQ(sorter.mode, AllMoves);
   EXPECT_EQ(sorter.refutation_move, 0);
-  int see_value;
   // Kxd2 is a capture and wins the queen: first in spite of the killer.
-  EXPECT_EQ(sorter.next(see_value), text_move(*b, "e1d2"));
-  EXPECT_EQ(see_value, 1000);
+  EXPECT_EQ(sorter.next(), text_move(*b, "e1d2"));
+  EXPECT_EQ(sorter.exchange()(), 1000);
   const std::vector<Move> rest = drain(sorter);
   for (Move m : rest) EXPECT_FALSE(is_tactical(*b, m));
 }
