@@ -8,6 +8,7 @@
 namespace {
 
 using board_checks::board_from;
+using board_checks::WELL_KNOWN_FENS;
 using board_checks::incremental_difference;
 
 Bitboard squares(std::initializer_list<Square> list) {
@@ -202,18 +203,12 @@ TEST(FenReading, ReadingAgainStartsFromScratch) {
 }
 
 TEST(FenWriting, RealPositionsReadBackUnchanged) {
-  const char* fens[] = {
-      START_FEN,
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-      "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
-      "rnbqkb1r/pp1p1ppp/2p5/4P3/2B5/8/PPP1NnPP/RNBQK2R w KQkq - 0 6",
-      "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1",
-      "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+  const char* others[] = {
       "4k3/8/8/8/8/8/8/4K3 b - - 99 187",
       "r1bqk2r/ppp2ppp/2n2n2/2bpp3/4P3/2PP1N2/PP3PPP/RNBQKB1R w Kk - 1 6",
   };
-  for (const char* fen : fens) EXPECT_EQ(get_fen(*board_from(fen)), fen);
+  for (const char* fen : WELL_KNOWN_FENS) EXPECT_EQ(get_fen(*board_from(fen)), fen);
+  for (const char* fen : others) EXPECT_EQ(get_fen(*board_from(fen)), fen);
 }
 
 TEST(FenWriting, RanksAndRights) {

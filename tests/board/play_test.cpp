@@ -10,6 +10,7 @@
 namespace {
 
 using board_checks::board_from;
+using board_checks::WELL_KNOWN_FENS;
 using board_checks::fresh_difference;
 using board_checks::incremental_difference;
 using board_checks::Placement;
@@ -40,20 +41,10 @@ void check_tree(Board& b, int depth, const std::string& root) {
 }
 
 TEST(PlayUndo, EveryMoveTwoPliesDeep) {
-  const char* fens[] = {
-      START_FEN,
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-      "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
-      "rnbqkb1r/pp1p1ppp/2p5/4P3/2B5/8/PPP1NnPP/RNBQK2R w KQkq - 0 6",
-      "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1",
-      "r3k2r/1b4bq/8/8/8/8/7B/R3K2R w KQkq - 0 1",
-      "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
-  };
-  for (const char* fen : fens) {
-    auto b = board_from(fen);
-    check_tree(*b, 2, fen);
-  }
+  for (const char* fen : WELL_KNOWN_FENS) check_tree(*board_from(fen), 2, fen);
+  // Bishops and a queen bearing on both sides' castling squares.
+  const char* sliders = "r3k2r/1b4bq/8/8/8/8/7B/R3K2R w KQkq - 0 1";
+  check_tree(*board_from(sliders), 2, sliders);
 }
 
 // Small positions full of en passant, castling and promotion, three plies deep.
