@@ -36,6 +36,8 @@ void init_eval_tables() {
   init_kbnk_corner();
 }
 
+void prefetch_evaluation(const Board& b) { __builtin_prefetch(&pawn_entry(b)); }
+
 int evaluate(const Board& b) {
   EvalContext ctx{};
   ctx.scale = 16;

@@ -7,3 +7,5 @@
 void init_eval_tables();
 
 int evaluate(const Board& b);
+// Starts loading what evaluate(b) will read from memory: its cached pawn terms.
+void prefetch_evaluation(const Board& b);

@@ -72,18 +72,24 @@ Move* gen_castling(const Board& b, Move* list) {
 Move* gen_piece_moves(const Board& b, Bitboard targets, Move* list, bool with_king) {
   const Color us = b.turn;
   const Bitboard occ = b.st->occ;
-  for (Bitboard set = pieces(b, us, KNIGHT); set;) {
-    const Square from = pop_lsb(set);
-    list = serialize_moves(b, from, knight_attacks[from] & targets, list);
-  }
-  for (Bitboard set = pieces(b, us, ROOK, QUEEN); set;) {
-    const Square from = pop_lsb(set);
-    list = serialize_moves(b, from, rook_attacks(from, occ) & targets, list);
-  }
-  for (Bitboard set = pieces(b, us, BISHOP, QUEEN); set;) {
-    const Square from = pop_lsb(set);
-    list = serialize_moves(b, from, bishop_attacks(from, occ) & targets, list);
-  }
+  // The board's attack sets tell at once which kinds of piece reach no target:
+  // in the quiescence search, most of them.
+  const Bitboard* attacks = b.st->attacks[us];
+  if (attacks[KNIGHT] & targets)
+    for (Bitboard set = pieces(b, us, KNIGHT); set;) {
+      const Square from = pop_lsb(set);
+      list = serialize_moves(b, from, knight_attacks[from] & targets, list);
+    }
+  if (attacks[ROOK] & targets)
+    for (Bitboard set = pieces(b, us, ROOK, QUEEN); set;) {
+      const Square from = pop_lsb(set);
+      list = serialize_moves(b, from, rook_attacks(from, occ) & targets, list);
+    }
+  if (attacks[BISHOP] & targets)
+    for (Bitboard set = pieces(b, us, BISHOP, QUEEN); set;) {
+      const Square from = pop_lsb(set);
+      list = serialize_moves(b, from, bishop_attacks(from, occ) & targets, list);
+    }
   if (with_king) {
     const Square ksq = b.king_sq[us];
     list = serialize_moves(b, ksq, targets & king_attacks[ksq] & ~b.st->attacked, list);

@@ -2,6 +2,7 @@
 #include "search/movesort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "movegen/movegen.h"
@@ -27,6 +28,15 @@ constexpr int REFUTATION_SCORE = 1997;
 // Most valuable victim, least valuable attacker, for the quiescence modes.
 constexpr int VICTIM_CLASS[7] = {1, 2, 2, 3, 4, 0, 0};
 constexpr int ATTACKER_BONUS[6] = {4, 3, 3, 2, 1, 5};
+
+// Sort keys: scores stay within +-BEST_MOVE_SCORE, so score * MAX_MOVES fits in 32 bits.
+constexpr int32_t KEY_INDEX_MASK = MAX_MOVES - 1;
+static_assert(int64_t(BEST_MOVE_SCORE) * MAX_MOVES < INT32_MAX);
+static_assert((MAX_MOVES & KEY_INDEX_MASK) == 0, "the index bits of a sort key need a power of two");
+
+constexpr int32_t sort_key(int score, int index) { return score * MAX_MOVES + (KEY_INDEX_MASK - index); }
+constexpr int32_t with_index(int32_t key, int index) { return (key & ~KEY_INDEX_MASK) | (KEY_INDEX_MASK - index); }
+constexpr int index_of(int32_t key) { return KEY_INDEX_MASK - (key & KEY_INDEX_MASK); }
 
 int mvv_lva(const Board& b, Move m) {
   int victim = move_kind(m) == EN_PASSANT ? 1 : VICTIM_CLASS[b.piece_on[move_to(m)]];
@@ -145,12 +155,10 @@ void MoveSorter::init(const Board& b, int node_depth, const SearchStack* stack, 
     end = gen_moves(b, moves);
   } else {
     const Bitboard enemies = b.by_color[us ^ 1];
-    const Bitboard* attacks = st->attacks[us];
-    if (enemies & (attacks[KNIGHT] | attacks[BISHOP] | attacks[ROOK] | attacks[KING]))
-      end = gen_piece_moves(b, enemies, end, true);
+    end = gen_piece_moves(b, enemies, end, true);
     Bitboard pawn_targets = enemies | last_rank(us);
     if (st->ep_square != NO_SQUARE) pawn_targets |= bit(st->ep_square);
-    if (pawn_targets & attacks[PAWN]) end = gen_pawn_moves(b, pawn_targets, end, false);
+    if (pawn_targets & st->attacks[us][PAWN]) end = gen_pawn_moves(b, pawn_targets, end, false);
     if (mode == CapturesAndChecks) end = gen_quiet_checks(b, end);
   }
   count = int(end - moves);
@@ -160,46 +168,50 @@ void MoveSorter::init(const Board& b, int node_depth, const SearchStack* stack, 
   // Killers order the quiet moves of the full-width search alone; no move is 0.
   const Move killer0 = depth >= 1 ? ss->killer[0] : 0, killer1 = depth >= 1 ? ss->killer[1] : 0;
   // The first move to hand out is found while scoring, as next() would find it.
-  int front = 0;
+  int32_t top = INT32_MIN;
   for (int i = 0; i < count; ++i) {
     const Move m = moves[i];
     ScoredMove& sm = list[i];
     sm.move = m;
     sm.see = SEE_UNKNOWN;
+    int score;
     if (m == best_move) {
-      sm.score = BEST_MOVE_SCORE;
+      score = BEST_MOVE_SCORE;
     } else if (!is_tactical(b, m)) {
       if (m == killer0)
-        sm.score = KILLER_SCORES[0];
+        score = KILLER_SCORES[0];
       else if (m == killer1)
-        sm.score = KILLER_SCORES[1];
+        score = KILLER_SCORES[1];
       else if (m == refutation_move)
-        sm.score = REFUTATION_SCORE;
+        score = REFUTATION_SCORE;
       else
-        sm.score = our_history[b.piece_on[move_from(m)]][move_to(m)];
+        score = our_history[b.piece_on[move_from(m)]][move_to(m)];
     } else if (mode != AllMoves) {
-      sm.score = mvv_lva(b, m);
+      score = mvv_lva(b, m);
     } else {
       sm.see = see(b, m);
-      sm.score = sm.see >= 0 ? sm.see + GOOD_CAPTURE_BASE : sm.see - GOOD_CAPTURE_BASE;
+      score = sm.see >= 0 ? sm.see + GOOD_CAPTURE_BASE : sm.see - GOOD_CAPTURE_BASE;
     }
-    front = sm.score > list[front].score ? i : front;
+    keys[i] = sort_key(score, i);
+    top = std::max(top, keys[i]);
   }
-  if (count) std::swap(list[front], list[0]);
+  if (count) swap_moves(index_of(top), 0);
   front_is_best = true;
+}
+
+void MoveSorter::swap_moves(int i, int j) {
+  std::swap(list[i], list[j]);
+  const int32_t key_i = keys[i];
+  keys[i] = with_index(keys[j], i);
+  keys[j] = with_index(key_i, j);
 }
 
 Move MoveSorter::next() {
   if (next_index == count) return 0;
   if (!front_is_best) {
-    int best = next_index;
-    int best_score = list[best].score;
-    for (int i = next_index + 1; i < count; ++i) {
-      const int score = list[i].score;
-      best = score > best_score ? i : best;
-      best_score = score > best_score ? score : best_score;
-    }
-    std::swap(list[best], list[next_index]);
+    int32_t top = keys[next_index];
+    for (int i = next_index + 1; i < count; ++i) top = std::max(top, keys[i]);
+    swap_moves(index_of(top), next_index);
   }
   front_is_best = false;
   return list[next_index++].move;

@@ -53,8 +53,7 @@ struct ExchangeValue {
 
 struct ScoredMove {
   Move move;
-  int32_t score;
-  int32_t see;  // SEE_UNKNOWN until handed out
+  int32_t see;  // SEE_UNKNOWN until computed
 };
 
 // Generates a node's moves at once and hands them out best first.
@@ -68,6 +67,10 @@ struct MoveSorter {
   bool front_is_best;  // list[next_index] is the best left, found by init()
   int depth;
   ScoredMove list[MAX_MOVES];
+  // Sort keys, apart from the moves so that finding the largest is a tight
+  // loop: the ordering score above the bits of MAX_MOVES - 1 - index, so that
+  // the largest key is the first of the best-scored moves.
+  int32_t keys[MAX_MOVES];
 
   // `table` is the refutation table, or nullptr in the quiescence search.
   void init(const Board& b, int node_depth, const SearchStack* stack, const uint64_t* table);
@@ -80,5 +83,8 @@ struct MoveSorter {
   }
   // The handed-out moves again, the last one first, then 0.
   Move previous() { return next_index > 0 ? list[--next_index].move : 0; }
+
+ private:
+  void swap_moves(int i, int j);
 };
 

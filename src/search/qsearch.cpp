@@ -30,6 +30,7 @@ int material_gain(const Board& b, Move m) {
 int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv) {
   const uint64_t key = tt_key(b);
   tt.prefetch(key);
+  prefetch_evaluation(b);
   poll_search();
 
   const bool in_check = b.st->checkers != 0;

@@ -41,6 +41,7 @@ int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack*
 
   const uint64_t key = tt_key(b);
   tt.prefetch(key);
+  prefetch_evaluation(b);
   prefetch_refutation(refutations, refutation_key(b));
   // The children's line. Clearing its first entry is enough: a line is read up
   // to its first 0, and only after a child has written its own.
