@@ -4,7 +4,10 @@
 #   start-up: time from program start to "uciok" (the KPK bitbase is built on every start);
 #   perft: the self-test's leaf/sec, and stockfish's "go perft" on the same five counts;
 #   search: the bench's nodes/sec, and glaurung's and toga2's own nodes/sec for
-#   "go movetime 2000" on the same 20 positions, one thread.
+#   "go movetime 2000" on the same 20 positions, one thread. The bench, a few
+#   seconds long, runs before and after each reference engine and its median
+#   is reported, so that a slow moment of a shared machine weighs on neither
+#   side alone.
 # Usage: tools/benchmark.sh [path/to/kelvarin]   (default: build/kelvarin)
 set -euo pipefail
 
@@ -53,12 +56,16 @@ echo
 echo "== search (the bench: 20 positions to depth 12) =="
 bench_out=$(mktemp)
 trap 'rm -f "$bench_out"' EXIT
-"$engine" bench >"$bench_out"
-nodes=$(sed -n 's/^signature = //p' "$bench_out")
-seconds=$(sed -n 's/^time = //p' "$bench_out")
-[ -n "$nodes" ] && [ -n "$seconds" ] || { echo "kelvarin bench failed" >&2; exit 1; }
-ours=$(awk -v n="$nodes" -v s="$seconds" 'BEGIN { printf "%d", n / s }')
-echo "kelvarin:  $ours nodes/sec ($nodes nodes in $seconds s, signature $nodes)"
+# One bench run: its nodes/sec, the node total and the seconds.
+bench_once() {
+  "$engine" bench >"$bench_out"
+  local nodes seconds
+  nodes=$(sed -n 's/^signature = //p' "$bench_out")
+  seconds=$(sed -n 's/^time = //p' "$bench_out")
+  [ -n "$nodes" ] && [ -n "$seconds" ] || { echo "kelvarin bench failed" >&2; exit 1; }
+  awk -v n="$nodes" -v s="$seconds" 'BEGIN { printf "%d %d %s\n", n / s, n, s }'
+}
+bench_runs=("$(bench_once)")
 
 # A reference engine's own figures for "go movetime 2000" on each bench
 # position, one thread: the nodes and milliseconds of its last report, summed.
@@ -85,11 +92,21 @@ reference_nps() {
   [ "$total_ms" -gt 0 ] && echo $((total_nodes * 1000 / total_ms))
 }
 
+declare -A theirs
 for program in glaurung toga2; do
   if command -v "$program" >/dev/null; then
-    theirs=$(reference_nps "$program")
-    printf '%-10s %s nodes/sec (go movetime 2000 on the same positions)\n' "$program:" "$theirs"
-    awk -v a="$ours" -v b="$theirs" -v p="$program" 'BEGIN { printf "ratio:     %.2f (kelvarin / %s)\n", a / b, p }'
+    theirs[$program]=$(reference_nps "$program")
+    bench_runs+=("$(bench_once)")
+  fi
+done
+
+median=$(printf '%s\n' "${bench_runs[@]}" | sort -n | sed -n "$(( (${#bench_runs[@]} + 1) / 2 ))p")
+read -r ours nodes seconds <<<"$median"
+echo "kelvarin:  $ours nodes/sec ($nodes nodes in $seconds s, signature $nodes; median of ${#bench_runs[@]} runs:$(printf ' %s' "${bench_runs[@]%% *}"))"
+for program in glaurung toga2; do
+  if [ -n "${theirs[$program]:-}" ]; then
+    printf '%-10s %s nodes/sec (go movetime 2000 on the same positions)\n' "$program:" "${theirs[$program]}"
+    awk -v a="$ours" -v b="${theirs[$program]}" -v p="$program" 'BEGIN { printf "ratio:     %.2f (kelvarin / %s)\n", a / b, p }'
   else
     echo "$program: not installed (apt-get install $program)"
   fi
