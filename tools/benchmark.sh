@@ -5,9 +5,9 @@
 #   perft: the self-test's leaf/sec, and stockfish's "go perft" on the same five counts;
 #   search: the bench's nodes/sec, and glaurung's and toga2's own nodes/sec for
 #   "go movetime 2000" on the same 20 positions, one thread. The bench, a few
-#   seconds long, runs before and after each reference engine and its median
-#   is reported, so that a slow moment of a shared machine weighs on neither
-#   side alone.
+#   seconds long, runs before and after each reference engine, and its figure
+#   is the runs' nodes over their time, as the references' figures are sums
+#   over their 40 seconds: a slow spell of a shared machine weighs on both.
 # Usage: tools/benchmark.sh [path/to/kelvarin]   (default: build/kelvarin)
 set -euo pipefail
 
@@ -100,9 +100,11 @@ for program in glaurung toga2; do
   fi
 done
 
-median=$(printf '%s\n' "${bench_runs[@]}" | sort -n | sed -n "$(( (${#bench_runs[@]} + 1) / 2 ))p")
-read -r ours nodes seconds <<<"$median"
-echo "kelvarin:  $ours nodes/sec ($nodes nodes in $seconds s, signature $nodes; median of ${#bench_runs[@]} runs:$(printf ' %s' "${bench_runs[@]%% *}"))"
+signatures=$(printf '%s\n' "${bench_runs[@]}" | awk '{ print $2 }' | sort -u)
+[ "$(wc -l <<<"$signatures")" = 1 ] || { echo "bench signatures differ between runs: $signatures" >&2; exit 1; }
+read -r ours nodes seconds < <(printf '%s\n' "${bench_runs[@]}" |
+  awk '{ n += $2; s += $3 } END { printf "%d %d %.3f\n", n / s, n, s }')
+echo "kelvarin:  $ours nodes/sec ($nodes nodes in $seconds s: ${#bench_runs[@]} runs of signature $signatures, at$(printf ' %s' "${bench_runs[@]%% *}") nodes/sec)"
 for program in glaurung toga2; do
   if [ -n "${theirs[$program]:-}" ]; then
     printf '%-10s %s nodes/sec (go movetime 2000 on the same positions)\n' "$program:" "${theirs[$program]}"
