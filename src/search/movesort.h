@@ -49,6 +49,15 @@ struct ExchangeValue {
     if (value == SEE_UNKNOWN) value = see(board, move);
     return value;
   }
+
+  // Whether the value is at least 0. Taking a piece worth at least the taker
+  // needs no exchange: the taker's side can stop after the first recapture.
+  bool at_least_zero() {
+    if (value == SEE_UNKNOWN && move_kind(move) == NORMAL &&
+        SEE_VALUE[board.piece_on[move_to(move)]] >= SEE_VALUE[board.piece_on[move_from(move)]])
+      return true;
+    return (*this)() >= 0;
+  }
 };
 
 struct ScoredMove {

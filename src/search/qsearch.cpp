@@ -77,7 +77,7 @@ int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack
     ExchangeValue exchange = sorter.exchange();
     const int check = gives_check(b, move);
     if (check) {
-      if (!in_check && check == 1 && exchange() < 0) continue;
+      if (!in_check && check == 1 && !exchange.at_least_zero()) continue;
     } else if (!in_check) {
       if (type != PV) {
         const int value = delta_base + material_gain(b, move);
@@ -90,7 +90,7 @@ int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack
           continue;
         }
       }
-      if (exchange() < 0) continue;
+      if (!exchange.at_least_zero()) continue;
     }
 
     int score;
