@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/board_checks.h"
 #include "front/position.h"
 #include "movegen/movegen.h"
 
@@ -51,6 +52,29 @@ TEST(See, ValuesOfExchanges) {
   for (const SeeCase& c : cases) {
     const auto b = board_from(c.fen);
     EXPECT_EQ(see(*b, text_move(*b, c.move)), c.value) << c.fen << " " << c.move;
+  }
+}
+
+// The quick sign test must agree with the full exchange evaluation, in every
+// position of a two-ply tree below positions full of captures and promotions.
+void expect_sign_agrees(Board& b, int plies) {
+  Move list[MAX_MOVES];
+  Move* const end = gen_moves(b, list);
+  for (Move* m = list; m < end; ++m) {
+    ExchangeValue exchange{b, *m, SEE_UNKNOWN};
+    ASSERT_EQ(exchange.at_least_zero(), see(b, *m) >= 0) << get_fen(b) << " " << move_to_text(*m);
+    if (plies > 1) {
+      play(b, *m);
+      expect_sign_agrees(b, plies - 1);
+      undo(b);
+    }
+  }
+}
+
+TEST(See, QuickSignAgreesWithTheExchange) {
+  for (const char* fen : board_checks::WELL_KNOWN_FENS) {
+    const auto b = board_from(fen);
+    expect_sign_agrees(*b, 2);
   }
 }
 
