@@ -6,7 +6,10 @@
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "board/board.h"
+#include "movegen/movegen.h"
 
 namespace board_checks {
 
@@ -26,6 +29,16 @@ inline std::unique_ptr<Board> board_from(const std::string& fen) {
   auto b = std::make_unique<Board>();
   set_fen(*b, fen);
   return b;
+}
+
+// The legal move written as `text`; a test failure and 0 when there is none.
+inline Move legal_move(const Board& b, const std::string& text) {
+  Move list[MAX_MOVES];
+  Move* const end = gen_moves(b, list);
+  for (Move* m = list; m != end; ++m)
+    if (move_to_text(*m) == text) return *m;
+  ADD_FAILURE() << "no legal move " << text << " in " << get_fen(b);
+  return 0;
 }
 
 // The first field in which two states differ, or "" when they agree. The

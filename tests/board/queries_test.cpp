@@ -5,27 +5,17 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/board_checks.h"
 #include "movegen/movegen.h"
 
 namespace {
 
-std::unique_ptr<Board> board_from(const std::string& fen) {
-  auto b = std::make_unique<Board>();
-  set_fen(*b, fen);
-  return b;
-}
+using board_checks::board_from;
+using board_checks::legal_move;
 
-Move find_move(const Board& b, const std::string& text) {
-  Move list[MAX_MOVES];
-  Move* const end = gen_moves(b, list);
-  for (Move* m = list; m != end; ++m)
-    if (move_to_text(*m) == text) return *m;
-  ADD_FAILURE() << "no legal move " << text << " in " << get_fen(b);
-  return 0;
-}
 
 void play_moves(Board& b, std::initializer_list<const char*> moves) {
-  for (const char* text : moves) play(b, find_move(b, text));
+  for (const char* text : moves) play(b, legal_move(b, text));
 }
 
 Bitboard squares(std::initializer_list<Square> list) {
@@ -168,7 +158,7 @@ TEST(GivesCheck, DirectDiscoveredAndSpecialMoves) {
   };
   for (const CheckCase& c : cases) {
     auto b = board_from(c.fen);
-    const Move m = find_move(*b, c.move);
+    const Move m = legal_move(*b, c.move);
     EXPECT_EQ(gives_check(*b, m), c.check) << c.name;
     if (!m) continue;
     // The move really checks exactly when reported so.

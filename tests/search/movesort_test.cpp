@@ -8,22 +8,13 @@
 #include <vector>
 
 #include "board/board_checks.h"
-#include "front/position.h"
 #include "movegen/movegen.h"
 
 namespace {
 
-std::unique_ptr<Board> board_from(const std::string& fen) {
-  auto b = std::make_unique<Board>();
-  set_fen(*b, fen);
-  return b;
-}
+using board_checks::board_from;
+using board_checks::legal_move;
 
-Move text_move(const Board& b, const std::string& text) {
-  const Move m = move_from_text(b, text);
-  EXPECT_NE(m, 0) << text << " is not legal here";
-  return m;
-}
 
 struct SeeCase {
   const char* fen;
@@ -51,7 +42,7 @@ TEST(See, ValuesOfExchanges) {
   };
   for (const SeeCase& c : cases) {
     const auto b = board_from(c.fen);
-    EXPECT_EQ(see(*b, text_move(*b, c.move)), c.value) << c.fen << " " << c.move;
+    EXPECT_EQ(see(*b, legal_move(*b, c.move)), c.value) << c.fen << " " << c.move;
   }
 }
 
@@ -81,7 +72,7 @@ TEST(See, QuickSignAgreesWithTheExchange) {
 TEST(History, UpdateHalvesTheWholeTableAtTheLimit) {
   clear_history();
   const auto b = board_from(START_FEN);
-  const Move g1f3 = text_move(*b, "g1f3");
+  const Move g1f3 = legal_move(*b, "g1f3");
   history[WHITE][KNIGHT][F3] = 1990;
   history[BLACK][PAWN][E5] = -3;
   history[WHITE][QUEEN][D4] = 1991;
@@ -100,14 +91,14 @@ TEST(Refutations, KeyProbeAndStore) {
   clear_refutations();
   const auto b = board_from(START_FEN);
   EXPECT_EQ(refutation_key(*b), 0u);  // at the root nothing has been played
-  play(*b, text_move(*b, "e2e4"));
+  play(*b, legal_move(*b, "e2e4"));
   const uint64_t one_ply = refutation_key(*b);
   EXPECT_EQ(one_ply, b->st->key ^ b->states[0].key);
-  play(*b, text_move(*b, "e7e5"));
-  play(*b, text_move(*b, "g1f3"));
+  play(*b, legal_move(*b, "e7e5"));
+  play(*b, legal_move(*b, "g1f3"));
   EXPECT_EQ(refutation_key(*b), b->st->key ^ b->st[-2].key);
 
-  const Move m = text_move(*b, "b8c6");
+  const Move m = legal_move(*b, "b8c6");
   const uint64_t key = refutation_key(*b);
   EXPECT_EQ(probe_refutation(refutations, key), 0);
   store_refutation(refutations, key, m);
@@ -132,12 +123,12 @@ TEST(MoveSorter, MainSearchOrder) {
   // Qxb4 wins a knight, Qxd5 loses the queen for a pawn.
   const auto b = board_from("4k3/8/2p5/3p4/1n6/8/3Q4/4K2R w K - 0 1");
   SearchStack ss{};
-  ss.best_move = text_move(*b, "h1h7");
-  ss.killer[0] = text_move(*b, "e1f1");
-  ss.killer[1] = text_move(*b, "d2d3");
-  const Move refutation = text_move(*b, "h1h3");
+  ss.best_move = legal_move(*b, "h1h7");
+  ss.killer[0] = legal_move(*b, "e1f1");
+  ss.killer[1] = legal_move(*b, "d2d3");
+  const Move refutation = legal_move(*b, "h1h3");
   store_refutation(refutations, refutation_key(*b), refutation);
-  const Move liked = text_move(*b, "d2e3"), disliked = text_move(*b, "d2c3");
+  const Move liked = legal_move(*b, "d2e3"), disliked = legal_move(*b, "d2c3");
   history[WHITE][QUEEN][E3] = 50;
   history[WHITE][QUEEN][C3] = -50;
 
@@ -149,11 +140,11 @@ TEST(MoveSorter, MainSearchOrder) {
 
   Move all[MAX_MOVES];
   ASSERT_EQ(order.size(), size_t(gen_moves(*b, all) - all));
-  const Move expected_front[] = {ss.best_move,  text_move(*b, "d2b4"), ss.killer[0], ss.killer[1], refutation,
+  const Move expected_front[] = {ss.best_move,  legal_move(*b, "d2b4"), ss.killer[0], ss.killer[1], refutation,
                                  liked};
   for (size_t i = 0; i < std::size(expected_front); ++i) EXPECT_EQ(order[i], expected_front[i]) << i;
   EXPECT_EQ(order[order.size() - 2], disliked);
-  EXPECT_EQ(order.back(), text_move(*b, "d2d5"));
+  EXPECT_EQ(order.back(), legal_move(*b, "d2d5"));
 
   // Every generated move comes out once.
   for (Move* m = all; m != all + order.size(); ++m)
@@ -179,7 +170,7 @@ TEST(MoveSorter, QuiescenceModes) {
   // Captures of a queen and a rook, a promotion, and a quiet check.
   const auto b = board_from("r3k3/1P6/8/3q4/2P1P3/8/8/3RK2R w - - 0 1");
   SearchStack ss{};
-  ss.killer[0] = text_move(*b, "d1d2");
+  ss.killer[0] = legal_move(*b, "d1d2");
 
   MoveSorter captures;
   captures.init(*b, -1, &ss, nullptr);
@@ -196,7 +187,7 @@ TEST(MoveSorter, QuiescenceModes) {
   checks.init(*b, 0, &ss, nullptr);
   EXPECT_EQ(checks.mode, CapturesAndChecks);
   const std::vector<Move> with_checks = drain(checks);
-  EXPECT_NE(std::find(with_checks.begin(), with_checks.end(), text_move(*b, "h1h8")), with_checks.end());
+  EXPECT_NE(std::find(with_checks.begin(), with_checks.end(), legal_move(*b, "h1h8")), with_checks.end());
   EXPECT_EQ(std::find(with_checks.begin(), with_checks.end(), ss.killer[0]), with_checks.end());
 }
 
@@ -205,13 +196,13 @@ TEST(MoveSorter, InCheckAtTheHorizonKillersAreOrdinaryQuietMoves) {
   const auto b = board_from("4k3/8/8/8/8/8/3q4/R3K3 w - - 0 1");
   ASSERT_NE(b->st->checkers, 0u);
   SearchStack ss{};
-  ss.killer[0] = text_move(*b, "e1f1");
+  ss.killer[0] = legal_move(*b, "e1f1");
   MoveSorter sorter;
   sorter.init(*b, 0, &ss, nullptr);
   EXPECT_EQ(sorter.mode, AllMoves);
   EXPECT_EQ(sorter.refutation_move, 0);
   // Kxd2 is a capture and wins the queen: first in spite of the killer.
-  EXPECT_EQ(sorter.next(), text_move(*b, "e1d2"));
+  EXPECT_EQ(sorter.next(), legal_move(*b, "e1d2"));
   EXPECT_EQ(sorter.exchange()(), 1000);
   const std::vector<Move> rest = drain(sorter);
   for (Move m : rest) EXPECT_FALSE(is_tactical(*b, m));

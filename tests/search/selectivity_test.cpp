@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "front/position.h"
+#include "board/board_checks.h"
 #include "search/movesort.h"
 
 namespace {
@@ -38,11 +38,7 @@ class SelectivityTest : public testing::Test {
     node.move_count_limit = depth * (2 * depth - 1) / 2 + 2;
   }
 
-  Move move(const char* text) {
-    const Move m = move_from_text(*b, text);
-    EXPECT_NE(m, 0) << text;
-    return m;
-  }
+  Move move(const char* text) { return board_checks::legal_move(*b, text); }
 
   MoveRule rule(const char* text, bool first = false) {
     const Move m = move(text);
