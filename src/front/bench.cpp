@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "front/go.h"
+#include "front/options.h"
 #include "front/poll.h"
 #include "search/iterate.h"
 #include "search/movesort.h"
@@ -47,6 +48,7 @@ void run_bench() {
   const auto board = std::make_unique<Board>();
   SearchLimits limits;
   limits.depth = BENCH_DEPTH;
+  limits.contempt = EngineOptions{}.Contempt;
 
   tt.resize(BENCH_TABLE_BYTES);
   tt.clear();

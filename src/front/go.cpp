@@ -1,5 +1,5 @@
-// The "go" command: limits from its words (or from the strength setting),
-// the search, and the "bestmove" line.
+// The "go" command: limits from its words and the strength setting, the
+// search, and the "bestmove" line.
 #include "front/go.h"
 
 #include <algorithm>
@@ -88,19 +88,20 @@ uint64_t strength_node_budget(int32_t elo) {
   return uint64_t(std::pow(2.0, 8.0 + y));
 }
 
-void go_command(Board& b, std::istream& words) {
+void go_command(Board& b, EngineOptions& options, std::istream& words) {
   SearchLimits limits;
+  read_limits(b, words, limits);
+  limits.contempt = options.Contempt;
   poll_interval = DEFAULT_POLL_INTERVAL;
-  if (UCI_LimitStrength) {
-    limits.nodes = strength_node_budget(UCI_Elo);
+  if (options.UCI_LimitStrength) {
+    limits.depth = 0;
+    limits.nodes = strength_node_budget(options.UCI_Elo);
     if (limits.nodes <= SMALL_NODE_BUDGET) poll_interval = std::bit_floor(limits.nodes / 16);
-  } else {
-    read_limits(b, words, limits);
   }
-  if (tt.bucket_count == 0) size_table_to_hash();
+  if (tt.bucket_count == 0) size_table_to_hash(options);
 
-  pondering = limits.ponder;
-  stop_received = quit_received = false;
+  begin_command_input(limits.ponder);
+  take_kept_search_input();
   const uint32_t result = search_position(b, limits);
 
   // "go infinite" and a ponder search are answered only when the GUI asks,

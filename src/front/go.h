@@ -6,6 +6,8 @@
 
 #include "board/board.h"
 
+struct EngineOptions;
+
 // What one "go" asks for; zero means no limit of that kind.
 struct SearchLimits {
   int32_t time = 0;  // milliseconds left on the side to move's clock
@@ -14,6 +16,7 @@ struct SearchLimits {
   int32_t depth = 0;
   int32_t movestogo = 0;
   uint64_t nodes = 0;
+  int32_t contempt = 0;  // how much the side to move dislikes a draw
   bool ponder = false;
   bool infinite = false;  // the answer waits for "stop"
 };
@@ -28,4 +31,6 @@ void allocate_time(const SearchLimits& limits);
 uint64_t strength_node_budget(int32_t elo);
 
 // Searches the Board with the limits of the words and prints "bestmove".
-void go_command(Board& b, std::istream& words);
+// Under the strength limit a node budget replaces the depth and node limits;
+// the clock, "movetime", "infinite" and "ponder" keep their meaning.
+void go_command(Board& b, EngineOptions& options, std::istream& words);

@@ -6,27 +6,47 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
+#include <iostream>
 
 namespace {
-
-// A longer run of bytes without a newline is cut into lines of this size, so
-// that hostile input cannot grow the buffer without end.
-constexpr size_t MAX_LINE_LENGTH = 1 << 24;
 
 std::string pending;
 std::deque<std::string> deferred;
 bool at_end = false;
+// The head of an over-long line has been taken; its rest is being dropped.
+bool dropping = false;
+
+// Drops what is left of an over-long line; true once its newline is reached.
+bool drop_rest_of_line() {
+  const size_t newline = pending.find('\n');
+  pending.erase(0, newline == std::string::npos ? pending.size() : newline + 1);
+  dropping = newline == std::string::npos && !at_end;
+  return !dropping;
+}
 
 bool take_line(std::string& line) {
+  if (dropping && !drop_rest_of_line()) return false;
   const size_t newline = pending.find('\n');
-  size_t length = newline;
-  if (newline == std::string::npos) {
-    if (pending.size() < MAX_LINE_LENGTH && !(at_end && !pending.empty())) return false;
-    length = std::min(pending.size(), MAX_LINE_LENGTH);
+  size_t length;
+  bool over_long = false;
+  if (newline != std::string::npos && newline <= MAX_LINE_LENGTH) {
+    length = newline;
+  } else if (pending.size() >= MAX_LINE_LENGTH) {
+    length = MAX_LINE_LENGTH;
+    over_long = true;
+  } else if (at_end && !pending.empty()) {
+    length = pending.size();  // the last line, without a newline
+  } else {
+    return false;
   }
   line.assign(pending, 0, length);
-  pending.erase(0, newline == length ? length + 1 : length);
+  pending.erase(0, over_long ? length : std::min(pending.size(), length + 1));
+  if (over_long) {
+    std::cout << "info string input line longer than " << MAX_LINE_LENGTH << " bytes, its rest is ignored"
+              << std::endl;
+    dropping = true;
+    drop_rest_of_line();
+  }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
@@ -81,7 +101,11 @@ bool try_read_line(std::string& line) {
   return take_line(line);
 }
 
+const std::deque<std::string>& deferred_lines() { return deferred; }
+
 void defer_line(const std::string& line) { deferred.push_back(line); }
+
+void drop_first_deferred_line() { deferred.pop_front(); }
 
 bool input_closed() { return at_end && pending.empty(); }
 
@@ -89,4 +113,5 @@ void reset_input() {
   pending.clear();
   deferred.clear();
   at_end = false;
+  dropping = false;
 }

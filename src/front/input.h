@@ -1,9 +1,16 @@
 // Standard input, read through one buffer of our own: the command loop and
-// the search's poll take their lines from it alike, so no line is ever read
-// twice or lost, and lines that arrived in one write are all seen at once.
+// the poll of a running command take their lines from it alike, so no line is
+// ever read twice or lost, and lines that arrived in one write are all seen
+// at once.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <string>
+
+// Longer lines are cut here and the rest, up to the newline, is dropped, so
+// that hostile input cannot grow the buffer without end.
+constexpr size_t MAX_LINE_LENGTH = size_t(1) << 24;
 
 // Waits for a whole line (without its newline); false at end of input or on
 // a read error once nothing is left. Deferred lines come first.
@@ -13,11 +20,13 @@ bool read_line(std::string& line);
 // end of input or on a read error once nothing is left.
 bool wait_for_line(std::string& line);
 
-// A whole line if one is there without waiting, else false.
+// A whole line of new input if one is there without waiting, else false.
 bool try_read_line(std::string& line);
 
-// Keeps a line read during a search for the command loop to run after it.
+// Lines read while a command ran, kept for the command loop, oldest first.
+const std::deque<std::string>& deferred_lines();
 void defer_line(const std::string& line);
+void drop_first_deferred_line();
 
 // The input has ended, or failed, and every whole line has been taken.
 bool input_closed();

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "front/words.h"
 #include "movegen/movegen.h"
 
 namespace {
@@ -18,15 +19,6 @@ bool reachable_material(const Board& b, Color c) {
     promoted += std::max(0, popcount(pieces(b, c, t)) - START_COUNT[t]);
   const int pawns = popcount(pieces(b, c, PAWN));
   return popcount(b.by_color[c]) <= 16 && pawns + promoted <= START_COUNT[PAWN];
-}
-
-// A word as an info line may show it: short, and without control bytes.
-std::string shown(const std::string& word) {
-  constexpr size_t MAX_SHOWN = 16;
-  std::string text = word.substr(0, MAX_SHOWN);
-  for (char& c : text)
-    if (!std::isgraph(static_cast<unsigned char>(c))) c = '?';
-  return word.size() > MAX_SHOWN ? text + "..." : text;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "front/words.h"
 
+#include <cctype>
 #include <charconv>
 
 bool parse_int(const std::string& word, int64_t& value) {
@@ -13,4 +14,26 @@ bool parse_int(const std::string& word, int64_t& value) {
     return true;
   }
   return error == std::errc();
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+  return std::ranges::equal(a, b, {}, lower, lower);
+}
+
+std::string rest_of_line(std::istream& words) {
+  std::string rest;
+  std::getline(words, rest);
+  const auto is_space = [](unsigned char c) { return std::isspace(c) != 0; };
+  const auto first = std::find_if_not(rest.begin(), rest.end(), is_space);
+  const auto last = std::find_if_not(rest.rbegin(), rest.rend(), is_space).base();
+  return first < last ? std::string(first, last) : std::string();
+}
+
+std::string shown(std::string_view word) {
+  constexpr size_t MAX_SHOWN = 16;
+  std::string text(word.substr(0, MAX_SHOWN));
+  for (char& c : text)
+    if (!std::isprint(static_cast<unsigned char>(c))) c = '?';
+  return word.size() > MAX_SHOWN ? text + "..." : text;
 }

@@ -1,4 +1,5 @@
-// Numbers in the words of a command.
+// The words of a command: numbers, names compared without regard to case,
+// and words as an info line may show them.
 #pragma once
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <istream>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 // An optionally signed decimal filling the whole word; values beyond the
@@ -29,3 +31,12 @@ bool read_number(std::istream& words, T& field) {
     field = T(std::clamp<int64_t>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
   return true;
 }
+
+// ASCII letters compared without regard to case, as UCI compares option names.
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+
+// The rest of the stream with the white space around it trimmed.
+std::string rest_of_line(std::istream& words);
+
+// Words as an info line may show them: short, and without control bytes.
+std::string shown(std::string_view word);

@@ -14,6 +14,10 @@ Move* gen_piece_moves(const Board& b, Bitboard targets, Move* list, bool with_ki
 Move* gen_pawn_moves(const Board& b, Bitboard targets, Move* list, bool with_underpromotions);
 Move* gen_quiet_checks(const Board& b, Move* list);
 
-// Leaves `depth` plies below the position, printing the count of each root move.
-uint64_t perft(Board& b, int depth);
+// Asked now and then during a long count; true ends the count.
+using PerftInterrupt = bool (*)();
+
+// Leaves `depth` plies below the position, printing the count of each root
+// move. When `interrupted` says so, stops early with a partial count.
+uint64_t perft(Board& b, int depth, PerftInterrupt interrupted = nullptr);
 bool perft_self_test();

@@ -7,15 +7,21 @@
 
 namespace {
 
+// Only subtrees at least this deep look at the interruption: each holds
+// thousands of leaves, so the look costs nothing measurable, and short counts
+// run to their end.
+constexpr int INTERRUPT_DEPTH = 4;
+
 // Bulk counting: the last ply is the length of the move list, nothing played.
-uint64_t count_leaves(Board& b, int depth) {
+uint64_t count_leaves(Board& b, int depth, PerftInterrupt interrupted) {
+  if (interrupted && depth >= INTERRUPT_DEPTH && interrupted()) return 0;
   Move list[MAX_MOVES];
   Move* const end = gen_moves(b, list);
   if (depth <= 1) return uint64_t(end - list);
   uint64_t leaves = 0;
   for (const Move* m = list; m != end; ++m) {
     play(b, *m);
-    leaves += count_leaves(b, depth - 1);
+    leaves += count_leaves(b, depth - 1, interrupted);
     undo(b);
   }
   return leaves;
@@ -42,7 +48,7 @@ int64_t now_micros() {
 
 }  // namespace
 
-uint64_t perft(Board& b, int depth) {
+uint64_t perft(Board& b, int depth, PerftInterrupt interrupted) {
   // Every ply but the last pushes a state: never more than the stack holds.
   const int room = int(&b.states[STATE_STACK_SIZE - 1] - b.st);
   depth = std::min(depth, room + 1);
@@ -57,8 +63,9 @@ uint64_t perft(Board& b, int depth) {
   uint64_t leaves = 0;
   for (const Move* m = list; m != end; ++m) {
     play(b, *m);
-    const uint64_t count = count_leaves(b, depth - 1);
+    const uint64_t count = count_leaves(b, depth - 1, interrupted);
     undo(b);
+    if (interrupted && depth - 1 >= INTERRUPT_DEPTH && interrupted()) return leaves + count;
     std::cout << move_to_text(*m) << '\t' << count << std::endl;
     leaves += count;
   }

@@ -5,7 +5,6 @@
 #include <iostream>
 #include <string>
 
-#include "front/options.h"
 #include "front/poll.h"
 #include "search/movesort.h"
 #include "search/search.h"
@@ -39,7 +38,7 @@ uint32_t search_result() { return uint32_t(root_ponder_move) << 16 | root_best_m
 }  // namespace
 
 uint32_t search_position(Board& b, const SearchLimits& limits) {
-  search_start = budget_start = std::chrono::system_clock::now();
+  search_start = budget_start = SearchClock::now();
   SearchStack stack[MAX_PLY + 1] = {};
   for (int i = 0; i <= MAX_PLY; ++i) stack[i].ply = i;
   node_count = 0;
@@ -51,8 +50,8 @@ uint32_t search_position(Board& b, const SearchLimits& limits) {
   clear_history();
   tt.new_search();
   b.root_st = b.st;
-  draw_score[b.turn] = -Contempt;
-  draw_score[b.turn ^ 1] = Contempt;
+  draw_score[b.turn] = -limits.contempt;
+  draw_score[b.turn ^ 1] = limits.contempt;
   Move pv[PV_LENGTH] = {};
 
   if (limits.depth < 0) return 0;

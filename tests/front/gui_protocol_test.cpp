@@ -90,14 +90,16 @@ TEST(GuiProtocol, LinesSentDuringASearchRunAfterBestmoveInOrder) {
   EngineProcess engine;
   engine.send("go infinite");
   pause_ms(100);
-  engine.send("position startpos moves e2e4 e7e5\nsetoption name Contempt value 7\nperft 1");
+  engine.send("position startpos moves e2e4 e7e5\nsetoption name NoSuchOption value 7\nperft 1");
   engine.send("stop");
   const auto search = engine.read_until("bestmove");
   ASSERT_TRUE(starts_with(search.back(), "bestmove "));
-  // perft after 1.e4 e5 counts White's 29 moves; the option took effect too.
-  EXPECT_EQ(engine.read_until("29").back(), "29");
-  engine.send("uci");
-  EXPECT_TRUE(has_line_starting(engine.read_until("uciok"), "option name Contempt type spin default 7 "));
+  // The setoption is answered after bestmove, then perft after 1.e4 e5
+  // counts White's 29 moves.
+  const auto after = engine.read_until("29");
+  ASSERT_EQ(after.size(), 1u + 29u + 1u);
+  EXPECT_TRUE(starts_with(after[0], "info string unknown option 'NoSuchOption'")) << after[0];
+  EXPECT_EQ(after.back(), "29");
 }
 
 TEST(GuiProtocol, NoLegalMoveAnswersWithTheNullMove) {

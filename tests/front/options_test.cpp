@@ -1,4 +1,5 @@
-// "setoption": names, values, ranges and unreadable values.
+// The option table: names in any case, values of each type, ranges, unknown
+// names and unreadable values, and the announced defaults.
 #include "front/options.h"
 
 #include <gtest/gtest.h>
@@ -10,94 +11,148 @@
 
 namespace {
 
-class OptionsTest : public testing::Test {
- protected:
-  void TearDown() override {
-    Hash = 16;
-    Contempt = 25;
-    Ponder = false;
-    UCI_LimitStrength = false;
-    UCI_Elo = 1500;
-  }
-
-  // Runs the words after "setoption"; what it printed.
-  static std::string set(const std::string& words) {
-    std::istringstream stream(words);
-    stream >> std::boolalpha;
-    testing::internal::CaptureStdout();
-    setoption_command(stream);
-    return testing::internal::GetCapturedStdout();
-  }
-};
-
-TEST_F(OptionsTest, ValuesAreStored) {
-  EXPECT_EQ(set("name Hash value 64"), "");
-  EXPECT_EQ(Hash, 64);
-  set("name Contempt value -0");
-  EXPECT_EQ(Contempt, 0);
-  set("name Contempt value +40");
-  EXPECT_EQ(Contempt, 40);
-  set("name Ponder value true");
-  EXPECT_TRUE(Ponder);
-  set("name UCI_LimitStrength value true");
-  EXPECT_TRUE(UCI_LimitStrength);
-  set("name UCI_Elo value 2000");
-  EXPECT_EQ(UCI_Elo, 2000);
-  set("name Ponder value false");
-  EXPECT_FALSE(Ponder);
+// Runs the words after "setoption" on the table; what it printed.
+template <typename Record>
+std::string set(std::span<const UciOption<Record>> table, Record& values, const std::string& words) {
+  std::istringstream stream(words);
+  testing::internal::CaptureStdout();
+  set_option(table, values, stream);
+  return testing::internal::GetCapturedStdout();
 }
 
-TEST_F(OptionsTest, NumbersOutsideTheRangeAreClamped) {
+bool is_one_info_line(const std::string& printed) {
+  return printed.rfind("info string ", 0) == 0 && printed.find('\n') == printed.size() - 1;
+}
+
+TEST(EngineOptions, ValuesNamesAndRanges) {
   const struct {
     const char* words;
-    int32_t* option;
-    int32_t value;
+    EngineOptions expected;
   } cases[] = {
-      {"name Hash value 0", &Hash, 1},           {"name Hash value 100000", &Hash, 8192},
-      {"name Contempt value -5", &Contempt, 0},  {"name Contempt value 101", &Contempt, 100},
-      {"name UCI_Elo value 1000", &UCI_Elo, 1500}, {"name UCI_Elo value 99999999999", &UCI_Elo, 2700},
+      {"name Hash value 64", {.Hash = 64}},
+      {"name hash value 32", {.Hash = 32}},
+      {"name HASH value +40", {.Hash = 40}},
+      {"name Hash value 0", {.Hash = 1}},
+      {"name Hash value 100000", {.Hash = 8192}},
+      {"name Contempt value -0", {.Contempt = 0}},
+      {"name contempt value 101", {.Contempt = 100}},
+      {"name Ponder value true", {.Ponder = true}},
+      {"name ponder value TRUE", {.Ponder = true}},
+      {"name UCI_LimitStrength value True", {.UCI_LimitStrength = true}},
+      {"name uci_elo value 2000", {.UCI_Elo = 2000}},
+      {"name UCI_Elo value 1000", {.UCI_Elo = 1500}},
+      {"name UCI_Elo value 99999999999", {.UCI_Elo = 2700}},
   };
   for (const auto& c : cases) {
-    set(c.words);
-    EXPECT_EQ(*c.option, c.value) << c.words;
+    EngineOptions options;
+    EXPECT_EQ(set(engine_options(), options, c.words), "") << c.words;
+    EXPECT_EQ(options.Hash, c.expected.Hash) << c.words;
+    EXPECT_EQ(options.Contempt, c.expected.Contempt) << c.words;
+    EXPECT_EQ(options.Ponder, c.expected.Ponder) << c.words;
+    EXPECT_EQ(options.UCI_LimitStrength, c.expected.UCI_LimitStrength) << c.words;
+    EXPECT_EQ(options.UCI_Elo, c.expected.UCI_Elo) << c.words;
   }
 }
 
-TEST_F(OptionsTest, UnreadableValuesChangeNothing) {
-  const char* words[] = {"name Hash value lots", "name Hash value 64MB", "name Hash value", "name Hash",
-                         "name Ponder value 1",  "name Ponder value True"};
-  for (const char* w : words) {
-    const std::string printed = set(w);
-    EXPECT_EQ(printed.rfind("info string ", 0), 0u) << w;
-    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << w;
+TEST(EngineOptions, UnknownNamesAndUnreadableValuesAreNamedAndChangeNothing) {
+  const struct {
+    const char* words;
+    const char* named;  // what the info line must mention
+  } cases[] = {
+      {"name Hash value lots", "lots"},         {"name Hash value 64MB", "64MB"},
+      {"name Hash value", "Hash"},              {"name Hash", "Hash"},
+      {"name Ponder value 1", "'1'"},           {"name Ponder value yes", "yes"},
+      {"name Hashes value 64", "Hashes"},       {"name ClearHash", "ClearHash"},
+      {"name Clear Hash Now", "Clear Hash Now"}, {"nam Hash value 64", "name"},
+      {"", "name"},                              {"name", "''"},
+  };
+  for (const auto& c : cases) {
+    EngineOptions options;
+    const std::string printed = set(engine_options(), options, c.words);
+    EXPECT_TRUE(is_one_info_line(printed)) << c.words << ": " << printed;
+    EXPECT_NE(printed.find(c.named), std::string::npos) << c.words << ": " << printed;
+    EXPECT_EQ(options.Hash, 16) << c.words;
+    EXPECT_FALSE(options.Ponder) << c.words;
   }
-  EXPECT_EQ(Hash, 16);
-  EXPECT_FALSE(Ponder);
 }
 
-TEST_F(OptionsTest, UnknownNamesAndMissingNameAreIgnored) {
-  for (const char* w : {"name hash value 64", "name ponder value true", "nam Hash value 64", "", "name"})
-    EXPECT_EQ(set(w), "") << w;
-  EXPECT_EQ(Hash, 16);
-  EXPECT_FALSE(Ponder);
+TEST(EngineOptions, ClearHashEmptiesTheTableAtOnceWhateverTheCase) {
+  for (const char* words : {"name Clear Hash", "name clear   HASH"}) {
+    tt.resize(uint64_t(1) << 20);
+    tt.new_search();
+    tt.store(0x123456789ABCDEF0, Bound::Exact, 3, 1, 1, 0x0C1C);
+    EngineOptions options;
+    EXPECT_EQ(set(engine_options(), options, words), "") << words;
+    EXPECT_EQ(tt.probe(0x123456789ABCDEF0), nullptr) << words;
+    EXPECT_EQ(tt.generation, 0) << words;
+  }
 }
 
-TEST_F(OptionsTest, ClearHashEmptiesTheTableAtOnce) {
+TEST(EngineOptions, HashTakesEffectWhenTheTableIsSized) {
   tt.resize(uint64_t(1) << 20);
-  tt.new_search();
-  tt.store(0x123456789ABCDEF0, Bound::Exact, 3, 1, 1, 0x0C1C);
-  set("name Clear Hash");
-  EXPECT_EQ(tt.probe(0x123456789ABCDEF0), nullptr);
-  EXPECT_EQ(tt.generation, 0);
-}
-
-TEST_F(OptionsTest, HashTakesEffectWhenTheTableIsSized) {
-  tt.resize(uint64_t(1) << 20);
-  set("name Hash value 100");
+  EngineOptions options;
+  set(engine_options(), options, "name Hash value 100");
   EXPECT_EQ(tt.bucket_count, 16384u);
-  size_table_to_hash();
+  size_table_to_hash(options);
   EXPECT_EQ(tt.bucket_count, (uint64_t(64) << 20) / 64);
-  EXPECT_EQ(Hash, 100);
+  EXPECT_EQ(options.Hash, 100);
+}
+
+// A record with the types the engine's own table does not use yet.
+struct TextRecord {
+  std::string Path = "";
+  std::string Style = "Normal";
+  bool Flag = true;
+};
+constexpr const char* STYLES[] = {"Solid", "Normal", "Risky"};
+const UciOption<TextRecord> TEXT_OPTIONS[] = {
+    {.name = "Book Path", .type = OptionType::String, .text = &TextRecord::Path},
+    {.name = "Style", .type = OptionType::Combo, .text = &TextRecord::Style, .choices = STYLES},
+    {.name = "Flag", .type = OptionType::Check, .check = &TextRecord::Flag},
+};
+
+std::span<const UciOption<TextRecord>> text_table() { return TEXT_OPTIONS; }
+
+TEST(OptionTable, StringAndComboValues) {
+  const struct {
+    const char* words;
+    const char* path;
+    const char* style;
+    bool refused;
+  } cases[] = {
+      {"name Book Path value /books/my book.bin", "/books/my book.bin", "Normal", false},
+      {"name book path value   two  spaces  kept  ", "two  spaces  kept", "Normal", false},
+      {"name Book Path value <empty>", "", "Normal", false},
+      {"name Book Path value", "", "Normal", false},
+      {"name Book Path", "", "Normal", false},
+      {"name Style value risky", "old", "Risky", false},
+      {"name Style value Reckless", "old", "Normal", true},
+  };
+  for (const auto& c : cases) {
+    TextRecord values{.Path = "old"};
+    const std::string printed = set(text_table(), values, c.words);
+    EXPECT_EQ(printed.empty(), !c.refused) << c.words << ": " << printed;
+    EXPECT_EQ(values.Path, c.path) << c.words;
+    EXPECT_EQ(values.Style, c.style) << c.words;
+  }
+}
+
+TEST(OptionTable, AnnouncesTheRecordsDefaults) {
+  std::ostringstream out;
+  print_option_lines(out, text_table());
+  EXPECT_EQ(out.str(),
+            "option name Book Path type string default <empty>\n"
+            "option name Style type combo default Normal var Solid var Normal var Risky\n"
+            "option name Flag type check default true\n");
+  std::ostringstream engine;
+  print_option_lines(engine, engine_options());
+  EXPECT_EQ(engine.str(),
+            "option name Hash type spin default 16 min 1 max 8192\n"
+            "option name Clear Hash type button\n"
+            "option name Contempt type spin default 25 min 0 max 100\n"
+            "option name Ponder type check default false\n"
+            "option name UCI_LimitStrength type check default false\n"
+            "option name UCI_Elo type spin default 1500 min 1500 max 2700\n");
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST(Protocol, LinesThatPrintNothing) {
       "",
       "\n\n",
       "   \n\t \n",
-      "UCI\nIsReady\nPerft 1\n",
-      "foo bar\nperft\nperft x\nperft one 2\nucinewgame\n",
+      "perft\nperft x\nperft one 2\nucinewgame\n",
+      "stop\nponderhit\nregister later\ndebug on\ndebug off\n",
       "quit\nuci\n",
       "quit now\nisready\n",
       "  quit\nisready\n",
@@ -83,6 +83,25 @@ TEST(Protocol, LinesThatPrintNothing) {
     const EngineRun run = run_engine(input);
     EXPECT_EQ(run.status, 0) << '"' << input << '"';
     EXPECT_EQ(run.out, "") << '"' << input << '"';
+  }
+}
+
+TEST(Protocol, UnknownCommandsAreNamed) {
+  const struct {
+    const char* input;
+    const char* named;
+  } cases[] = {
+      {"UCI\n", "'UCI'"},
+      {"IsReady\n", "'IsReady'"},
+      {"foo bar\n", "'foo'"},
+      {"debug maybe\n", "'maybe'"},
+      {"\x01\x02 go\n", "'?" "?'"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> lines = lines_of(run_engine(c.input).out);
+    ASSERT_EQ(lines.size(), 1u) << c.input;
+    EXPECT_EQ(lines[0].rfind("info string ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
   }
 }
 

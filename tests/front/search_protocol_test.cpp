@@ -78,13 +78,13 @@ TEST(SearchProtocol, NodeBudget) {
   }
 }
 
-TEST(SearchProtocol, SetoptionShowsInUciAndUcinewgamePrintsNothing) {
+TEST(SearchProtocol, UciAnnouncesDefaultsNotTheValuesSet) {
   EngineProcess engine;
   engine.send("setoption name Hash value 64\nsetoption name Contempt value 500\nucinewgame\nuci");
   const auto lines = engine.read_until("uciok");
   ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[2], "option name Hash type spin default 64 min 1 max 8192");
-  EXPECT_EQ(lines[4], "option name Contempt type spin default 100 min 0 max 100");
+  EXPECT_EQ(lines[2], "option name Hash type spin default 16 min 1 max 8192");
+  EXPECT_EQ(lines[4], "option name Contempt type spin default 25 min 0 max 100");
   engine.send("isready");
   EXPECT_EQ(engine.read_until("readyok"), std::vector<std::string>{"readyok"});
 }
@@ -110,10 +110,9 @@ TEST(SearchProtocol, HashThatCannotBeAllocatedFallsBackToALesserSize) {
   const long long used = std::stoll(lines[0].substr(lines[0].rfind("using ") + 6));
   EXPECT_GE(used, 1);
   EXPECT_LE(used, 256);
-  // The option now tells the size in use, and the table works.
-  engine.send("uci");
-  EXPECT_EQ(engine.read_until("uciok")[2],
-            "option name Hash type spin default " + std::to_string(used) + " min 1 max 8192");
+  // The option now holds the size in use, so it is not tried again; the table works.
+  engine.send("isready");
+  EXPECT_EQ(engine.read_until("readyok"), std::vector<std::string>{"readyok"});
   engine.send("go depth 4");
   EXPECT_TRUE(starts_with(engine.read_until("bestmove").back(), "bestmove "));
 }

@@ -26,26 +26,21 @@ struct Outcome {
 class SearchTest : public testing::Test {
  protected:
   std::unique_ptr<Board> b = std::make_unique<Board>();
+  EngineOptions options;
 
   void SetUp() override {
     tt.resize(uint64_t(4) << 20);
     tt.clear();
     clear_refutations();
     poll_interval = 0;
-    Contempt = 25;
-    UCI_LimitStrength = false;
   }
-  void TearDown() override {
-    poll_interval = 0;
-    Contempt = 25;
-    UCI_LimitStrength = false;
-    UCI_Elo = 1500;
-  }
+  void TearDown() override { poll_interval = 0; }
 
   Outcome run(const std::string& fen, int depth) {
     set_fen(*b, fen);
     SearchLimits limits;
     limits.depth = depth;
+    limits.contempt = options.Contempt;
     testing::internal::CaptureStdout();
     const uint32_t result = search_position(*b, limits);
     return {split(testing::internal::GetCapturedStdout()), Move(result), Move(result >> 16)};
@@ -55,7 +50,7 @@ class SearchTest : public testing::Test {
   std::vector<std::string> go(const std::string& words) {
     std::istringstream stream(words);
     testing::internal::CaptureStdout();
-    go_command(*b, stream);
+    go_command(*b, options, stream);
     return split(testing::internal::GetCapturedStdout());
   }
 
@@ -110,7 +105,7 @@ TEST_F(SearchTest, PerpetualCheckIsADrawWithTheContempt) {
   Outcome o = run(fen, 8);
   EXPECT_TRUE(contains(o.lines.back(), "info score cp -25 depth 8 ")) << o.lines.back();
   EXPECT_EQ(move_to_text(o.best), "g6e8");
-  Contempt = 0;
+  options.Contempt = 0;
   tt.clear();  // its entries hold the old draw score
   o = run(fen, 8);
   EXPECT_TRUE(contains(o.lines.back(), "info score cp 0 depth 8 ")) << o.lines.back();
@@ -191,16 +186,16 @@ TEST_F(SearchTest, ExhaustedClockStillLimitsTheSearch) {
 }
 
 TEST_F(SearchTest, StrengthLimitSearchesItsNodeBudget) {
-  UCI_LimitStrength = true;
+  options.UCI_LimitStrength = true;
   const struct {
     int elo;
     uint64_t stop;  // the budget rounded up to the poll interval
   } cases[] = {{1500, 256}, {1600, 448}, {1800, 1536}, {2000, 6144}};
   for (const auto& c : cases) {
-    UCI_Elo = c.elo;
+    options.UCI_Elo = c.elo;
     set_fen(*b, START_FEN);
-    // The clock words are not read.
-    go("wtime 1 btime 1 depth 1");
+    // The budget replaces the depth limit.
+    go("depth 1");
     EXPECT_EQ(node_count, c.stop) << c.elo;
   }
 }

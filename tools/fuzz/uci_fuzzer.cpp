@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
@@ -57,8 +58,12 @@ std::string bounded_line(const std::string& line) {
     if (words >> depth && depth > MAX_PERFT_DEPTH) return "perft " + std::to_string(MAX_PERFT_DEPTH);
     return line;
   }
-  if (command == "setoption" && (line.find("Hash") != std::string::npos || line.find("Limit") != std::string::npos))
-    return "";
+  if (command == "setoption") {
+    // Option names are matched in any case.
+    std::string lower = line;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("hash") != std::string::npos || lower.find("limit") != std::string::npos) return "";
+  }
   return line;
 }
 
