@@ -62,6 +62,17 @@ TEST(BadInput, TheProgramSurvivesAndStillAnswers) {
   for (const BadInput& input : BAD_INPUTS) expect_survives(input.text, input.what);
 }
 
+TEST(BadInput, TheRestOfAnOverLongLineIsDropped) {
+  EngineProcess engine;
+  // Cut at the limit, the rest of the line would once run as "quit".
+  engine.send(std::string(size_t(1) << 24, 'x') + "quit\nisready");
+  const auto lines = engine.read_until("readyok", 60000);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("info string input line longer than ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("info string unknown command 'xxxx", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "readyok");
+}
+
 TEST(BadInput, FuzzRegressionsStillPass) {
   namespace fs = std::filesystem;
   for (const auto& entry : fs::directory_iterator(KELVARIN_FUZZ_REGRESSIONS)) {

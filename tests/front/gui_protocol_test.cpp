@@ -108,4 +108,83 @@ TEST(GuiProtocol, NoLegalMoveAnswersWithTheNullMove) {
   EXPECT_EQ(engine.read_until("bestmove").back(), "bestmove 0000");
 }
 
+
+int count_lines_starting(const std::vector<std::string>& lines, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& line : lines) n += starts_with(line, prefix);
+  return n;
+}
+
+// The number after `key` in an info line, or -1.
+long long field(const std::string& line, const std::string& key) {
+  const size_t at = line.find(" " + key + " ");
+  return at == std::string::npos ? -1 : std::stoll(line.substr(at + key.size() + 2));
+}
+
+// Commands sent in one write: every "go" gets its own answer, and the lines
+// after a kept "go" wait for it.
+TEST(GuiProtocol, EveryGoOfOneWriteGetsItsBestmove) {
+  const struct {
+    const char* write;
+    int answers;
+  } cases[] = {
+      {"go infinite\nstop\ngo infinite\nstop", 2},
+      {"go ponder wtime 1000 btime 1000\nponderhit\ngo ponder wtime 1000 btime 1000\nponderhit", 2},
+      {"go infinite\nstop\nposition startpos moves e2e4\ngo infinite\nstop\ngo depth 2", 3},
+  };
+  for (const auto& c : cases) {
+    EngineProcess engine;
+    engine.send(c.write);
+    for (int i = 1; i <= c.answers; ++i) {
+      const auto lines = engine.read_until("bestmove", 10000);
+      ASSERT_TRUE(!lines.empty() && starts_with(lines.back(), "bestmove ")) << c.write << ": answer " << i;
+    }
+    engine.send("isready");
+    EXPECT_EQ(count_lines_starting(engine.read_until("readyok"), "bestmove"), 0) << c.write;
+  }
+}
+
+// Under the strength limit the node budget replaces depth and nodes only.
+TEST(GuiProtocol, TheStrengthLimitKeepsInfinitePonderAndTheClock) {
+  EngineProcess engine;
+  engine.send("setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 2700");
+  engine.send(std::string(ONE_LEGAL_MOVE) + "\ngo infinite");
+  EXPECT_FALSE(has_line_starting(engine.read_until("bestmove", 500), "bestmove"));
+  engine.send("stop");
+  EXPECT_TRUE(starts_with(engine.read_until("bestmove").back(), "bestmove a8b8"));
+
+  engine.send(std::string(ONE_LEGAL_MOVE) + "\ngo ponder wtime 1000 btime 1000");
+  EXPECT_FALSE(has_line_starting(engine.read_until("bestmove", 500), "bestmove"));
+  engine.send("ponderhit");
+  EXPECT_TRUE(starts_with(engine.read_until("bestmove").back(), "bestmove a8b8"));
+
+  // 2700 stands for a budget of over a million nodes; 100 ms on the clock
+  // leaves a budget of 1 ms, which ends the search long before that.
+  engine.send("position startpos\ngo wtime 100 btime 100");
+  const auto lines = engine.read_until("bestmove");
+  ASSERT_TRUE(starts_with(lines.back(), "bestmove "));
+  for (const std::string& line : lines) {
+    if (starts_with(line, "info")) {
+      EXPECT_LT(field(line, "nodes"), 500000) << line;
+    }
+  }
+}
+
+TEST(GuiProtocol, StopAndQuitEndALongPerft) {
+  {
+    EngineProcess engine;
+    engine.send("perft 7");
+    pause_ms(200);
+    engine.send("stop");
+    EXPECT_EQ(engine.read_until("info string", 10000).back(), "info string perft stopped");
+    engine.send("isready");
+    EXPECT_EQ(engine.read_until("readyok").back(), "readyok");
+  }
+  EngineProcess engine;
+  engine.send("perft 7");
+  pause_ms(200);
+  engine.send("quit");
+  EXPECT_EQ(engine.wait_exit(10000), 0);
+}
+
 }  // namespace
