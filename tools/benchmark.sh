@@ -32,8 +32,9 @@ for ((i = 0; i < startup_runs; ++i)); do echo uci | "$engine" >/dev/null; done
 echo "kelvarin:  $(( ($(now_ns) - start) / startup_runs / 1000 )) us per start (mean of $startup_runs)"
 
 echo "== perft (move generation + make/unmake) =="
-ours=$("$engine" perft | sed -n 's/^speed: \([0-9]*\) leaf\/sec$/\1/p')
-[ -n "$ours" ] || { echo "kelvarin perft self-test failed" >&2; exit 1; }
+perft_out=$("$engine" perft) || { grep '^perft: ' <<<"$perft_out" >&2; echo "kelvarin perft self-test failed" >&2; exit 1; }
+ours=$(sed -n 's/^speed: \([0-9]*\) leaf\/sec$/\1/p' <<<"$perft_out")
+[ -n "$ours" ] || { echo "kelvarin perft printed no speed" >&2; exit 1; }
 echo "kelvarin:  $ours leaf/sec"
 
 if command -v stockfish >/dev/null; then

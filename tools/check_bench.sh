@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs the bench twice and fails unless both runs print the same output apart
-# from the times: the same info lines and the same signature. With a second
-# argument, writes the signature line to that file, so that builds can be
-# compared with each other.
+# from the times and speeds: the same info lines and the same signature, which
+# must also be the one README.md gives, so that a change to the search says so
+# there. With a second argument, writes the signature line to that file, so
+# that builds can be compared with each other.
 # Usage: tools/check_bench.sh path/to/kelvarin [signature-file]
 set -euo pipefail
 
 engine=$1
-strip_times() { sed -e 's/ time [0-9]*/ time/' -e 's/^time = .*/time =/'; }
+readme=$(dirname "$0")/../README.md
+strip_times() { sed -e 's/ time [0-9]*/ time/' -e 's/^time = .*/time =/' -e 's/^\([0-9]*\) nodes [0-9]* nps$/\1 nodes nps/'; }
 
 first=$("$engine" bench | strip_times)
 second=$("$engine" bench | strip_times)
@@ -16,6 +18,8 @@ signature=$(sed -n 's/^signature = //p' <<<"$first")
 [ -n "$signature" ] || { echo "no signature line" >&2; exit 1; }
 positions=$(grep -c '^[^ ]* [wb] ' <<<"$first")
 [ "$positions" -eq 20 ] || { echo "expected 20 positions, got $positions" >&2; exit 1; }
+last=$(tail -n 1 <<<"$first")
+[ "$last" = "$signature nodes nps" ] || { echo "the last line is not '$signature nodes N nps': $last" >&2; exit 1; }
 if [ "$first" != "$second" ]; then
   echo "bench output differs between two runs:" >&2
   diff <(echo "$first") <(echo "$second") >&2 || true
@@ -23,3 +27,13 @@ if [ "$first" != "$second" ]; then
 fi
 echo "signature = $signature (twice)"
 [ $# -lt 2 ] || echo "signature = $signature" >"$2"
+
+documented=$(sed -n 's/^Bench signature: `\([0-9]*\)`.*/\1/p' "$readme")
+[ "$(wc -w <<<"$documented")" -eq 1 ] ||
+  { echo "README.md must have one line starting 'Bench signature: \`N\`'" >&2; exit 1; }
+if [ "$signature" != "$documented" ]; then
+  echo "bench signature $signature is not README.md's $documented: a change that alters the search" \
+       "must give its new signature in README.md ('Bench signature: \`$signature\`')" >&2
+  exit 1
+fi
+echo "signature = $signature as in README.md"

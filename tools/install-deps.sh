@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages named on the command line that are missing.
+# Installs the Debian packages named on the command line that are missing:
+# directly as root (a fresh machine may have no sudo), else through sudo.
 set -euo pipefail
 
 missing=()
@@ -8,8 +9,12 @@ for package in "$@"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+# sudo resets the environment, so the setting goes through env on its command line.
+as_root=(env DEBIAN_FRONTEND=noninteractive)
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "install-deps: installing ${missing[*]} needs root or sudo" >&2; exit 1; }
+  as_root=(sudo "${as_root[@]}")
+fi
 echo "Installing: ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}"
+"${as_root[@]}" apt-get install -y -qq "${missing[@]}"

@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release build (with two games inside
-# XBoard), the same suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a minute of fuzzing the command loop.
+# XBoard), the engine alone where GoogleTest cannot be found, the same suite
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, and a minute of
+# fuzzing the command loop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh cmake make g++ libgtest-dev xboard polyglot xvfb xauth
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVARIN_TESTS=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVARIN_REQUIRE_TESTS=ON
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure --no-tests=error -j "$jobs")
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE=ON -DKELVARIN_TESTS=ON
+# A fresh machine has no GoogleTest: the README's build must still give the
+# engine. Unoptimised, as only building and starting it matter here.
+configured=$(cmake -S . -B build-nogtest -DCMAKE_BUILD_TYPE=Debug -DKELVARIN_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
+grep -qx -- '-- GoogleTest not found: the tests are left out' <<<"$configured" ||
+  { echo "configuring without GoogleTest did not say the tests are left out:" >&2; echo "$configured" >&2; exit 1; }
+cmake --build build-nogtest -j "$jobs"
+[ "$(build-nogtest/kelvarin --version)" = "$(build/kelvarin --version)" ] &&
+  [ "$(echo uci | build-nogtest/kelvarin | tail -n 1)" = uciok ] ||
+  { echo "the engine built without GoogleTest does not answer" >&2; exit 1; }
+echo "the engine builds and answers without GoogleTest"
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE=ON -DKELVARIN_REQUIRE_TESTS=ON
 cmake --build build-sanitize -j "$jobs"
 (cd build-sanitize && ctest --output-on-failure --no-tests=error -j "$jobs")
 

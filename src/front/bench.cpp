@@ -1,7 +1,8 @@
 // Searches 20 fixed positions to depth 12 and prints the node total as the
-// signature of the search, and the time taken.
+// signature of the search, the time taken and the speed.
 #include "front/bench.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -54,7 +55,7 @@ void run_bench() {
   tt.clear();
   clear_refutations();
 
-  const auto start = std::chrono::system_clock::now();
+  const auto start = std::chrono::steady_clock::now();
   uint64_t signature = 0;
   for (const char* fen : BENCH_POSITIONS) {
     set_fen(*board, fen);
@@ -64,8 +65,11 @@ void run_bench() {
     signature += node_count;
   }
   const auto micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now() - start).count();
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
 
   std::cout << "signature = " << signature << std::endl;
-  std::cout << "time = " << double(float(micros)) / 1e6 << std::endl;
+  std::cout << "time = " << double(micros) / 1e6 << std::endl;
+  // The last line in the form match managers such as OpenBench read.
+  std::cout << signature << " nodes " << uint64_t(double(signature) * 1e6 / double(std::max<int64_t>(micros, 1)))
+            << " nps" << std::endl;
 }

@@ -1,4 +1,5 @@
-// Program entry: build the tables, then run a batch mode or the command loop.
+// Program entry: the command-line options and batch modes, or else the UCI command loop.
+#include <iostream>
 #include <string>
 
 #include "bitboard/bitboard.h"
@@ -6,21 +7,56 @@
 #include "eval/psq.h"
 #include "front/bench.h"
 #include "front/uci.h"
+#include "front/version.h"
 #include "movegen/movegen.h"
 
+namespace {
+
+constexpr const char USAGE[] =
+    "Usage: kelvarin [bench | perft | --help | --version]\n"
+    "\n"
+    "Without an argument, Kelvarin speaks the UCI protocol on standard input and\n"
+    "output: a chess GUI or a match manager starts it and sends it commands.\n"
+    "\n"
+    "  bench        search 20 fixed positions to depth 12, then print the signature\n"
+    "               (the node total), the time and the nodes per second\n"
+    "  perft        count the move trees of five positions against known totals;\n"
+    "               exit status 1 when a count is wrong\n"
+    "  -h, --help   print this text\n"
+    "  --version    print the name and version\n";
+
+// Exit status for a command line that cannot be read, as shells and getopt use it.
+constexpr int BAD_USAGE = 2;
+
+int refuse(const std::string& problem) {
+  std::cerr << "kelvarin: " << problem << " (try --help)" << std::endl;
+  return BAD_USAGE;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  if (argc > 2) return refuse("too many arguments");
+  const std::string mode = argc == 2 ? argv[1] : "";
+  if (mode == "--help" || mode == "-h") {
+    std::cout << USAGE;
+    return 0;
+  }
+  if (mode == "--version") {
+    std::cout << ENGINE_ID << std::endl;
+    return 0;
+  }
+  if (argc == 2 && mode != "bench" && mode != "perft") return refuse("unknown argument '" + mode + "'");
+
   if (!tables_ready) init_tables();
   init_psq();
   init_eval_tables();
 
-  if (argc == 2) {
-    const std::string mode = argv[1];
-    if (mode == "bench")
-      run_bench();
-    else if (mode == "perft")
-      perft_self_test();
+  if (mode == "bench") {
+    run_bench();
     return 0;
   }
+  if (mode == "perft") return perft_self_test() ? 0 : 1;
   uci_loop();
   return 0;
 }

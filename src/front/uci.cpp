@@ -12,6 +12,7 @@
 #include "front/options.h"
 #include "front/poll.h"
 #include "front/position.h"
+#include "front/version.h"
 #include "front/words.h"
 #include "movegen/movegen.h"
 #include "search/movesort.h"
@@ -53,7 +54,7 @@ void debug_command(std::istream& words) {
 }  // namespace
 
 void print_uci_reply() {
-  std::cout << "id name Kelvarin 4.3" << '\n' << "id author Merrowin\n";
+  std::cout << "id name " << ENGINE_ID << '\n' << "id author Merrowin\n";
   print_option_lines(std::cout, engine_options());
   std::cout << "uciok" << std::endl;
 }

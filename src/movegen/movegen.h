@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "board/board.h"
 
@@ -20,4 +21,16 @@ using PerftInterrupt = bool (*)();
 // Leaves `depth` plies below the position, printing the count of each root
 // move. When `interrupted` says so, stops early with a partial count.
 uint64_t perft(Board& b, int depth, PerftInterrupt interrupted = nullptr);
+
+// A position, a depth and the leaf count it must have there.
+struct PerftCheck {
+  const char* fen;
+  int depth;
+  uint64_t leaves;
+};
+
+// Runs perft on each position, printing its count next to the expected one,
+// then a verdict and the speed; true when every count is right.
+bool run_perft_checks(std::span<const PerftCheck> checks);
+// The checks of the "perft" batch mode: five well-known positions.
 bool perft_self_test();

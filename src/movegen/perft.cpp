@@ -27,24 +27,13 @@ uint64_t count_leaves(Board& b, int depth, PerftInterrupt interrupted) {
   return leaves;
 }
 
-struct PerftCase {
-  const char* fen;
-  int depth;
-  uint64_t leaves;
-};
-
-constexpr PerftCase SELF_TEST[] = {
+constexpr PerftCheck SELF_TEST[] = {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, 119060324},
     {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 5, 193690690},
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 7, 178633661},
     {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", 6, 706045033},
     {"rnbqkb1r/pp1p1ppp/2p5/4P3/2B5/8/PPP1NnPP/RNBQK2R w KQkq - 0 6", 5, 70202861},
 };
-
-int64_t now_micros() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -72,22 +61,30 @@ uint64_t perft(Board& b, int depth, PerftInterrupt interrupted) {
   return leaves;
 }
 
-bool perft_self_test() {
-  const int64_t start = now_micros();
-  uint64_t total = 0;
+bool run_perft_checks(std::span<const PerftCheck> checks) {
+  const auto start = std::chrono::steady_clock::now();
+  uint64_t counted = 0;
+  size_t wrong = 0;
   Board b;
-  for (const PerftCase& test : SELF_TEST) {
-    std::cout << test.fen << std::endl;
-    set_fen(b, test.fen);
-    const uint64_t leaves = perft(b, test.depth);
-    total += test.leaves;
-    if (leaves != test.leaves) {
-      std::cerr << "Incorrect perft" << std::endl;
-      return false;
-    }
+  for (const PerftCheck& check : checks) {
+    std::cout << check.fen << std::endl;
+    set_fen(b, check.fen);
+    const uint64_t leaves = perft(b, check.depth);
+    counted += leaves;
+    const bool right = leaves == check.leaves;
+    if (!right) ++wrong;
+    std::cout << "total " << leaves << ", expected " << check.leaves << (right ? ": ok" : ": WRONG") << std::endl;
   }
-  const int32_t elapsed = int32_t(now_micros() - start);
-  const double speed = double(float(total) / float(elapsed)) * 1000000;
-  std::cout << "speed: " << int32_t(speed) << " leaf/sec" << std::endl;
-  return true;
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+
+  if (wrong == 0)
+    std::cout << "perft: all " << checks.size() << " positions correct" << std::endl;
+  else
+    std::cout << "perft: " << wrong << " of " << checks.size() << " positions wrong" << std::endl;
+  std::cout << "speed: " << uint64_t(double(counted) * 1e6 / double(std::max<int64_t>(micros, 1))) << " leaf/sec"
+            << std::endl;
+  return wrong == 0;
 }
+
+bool perft_self_test() { return run_perft_checks(SELF_TEST); }

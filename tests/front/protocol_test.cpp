@@ -203,13 +203,14 @@ TEST(Protocol, TwoThousandPliesOfRepetitionThenMore) {
   EXPECT_EQ(lines[41], "20");
 }
 
+// Arguments it does not know are refused before any command is read.
 TEST(Protocol, CommandLineArguments) {
-  const EngineRun unknown = run_engine("uci\n", "nonsense");
-  EXPECT_EQ(unknown.status, 0);
+  const EngineRun unknown = run_engine("uci\n", "nonsense 2>/dev/null");
+  EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.out, "");
-  const EngineRun two = run_engine("isready\n", "two words");
-  EXPECT_EQ(two.status, 0);
-  EXPECT_EQ(two.out, "readyok\n");
+  const EngineRun two = run_engine("isready\n", "two words 2>/dev/null");
+  EXPECT_EQ(two.status, 2);
+  EXPECT_EQ(two.out, "");
 }
 
 }  // namespace

@@ -145,4 +145,67 @@ TEST(Perft, DepthIsLimitedByTheRoomOnTheStack) {
   EXPECT_EQ(quiet_perft(*b, 3), 22u);  // full stack: only the moves are counted
 }
 
+struct SelfTestRun {
+  bool passed;
+  std::vector<std::string> lines;
+};
+
+SelfTestRun run_checks(const std::vector<PerftCheck>& checks) {
+  testing::internal::CaptureStdout();
+  const bool passed = run_perft_checks(checks);
+  return {passed, lines_of(testing::internal::GetCapturedStdout())};
+}
+
+// Lines that are not a root move's count: the positions, totals, verdict and speed.
+std::vector<std::string> summary_of(const std::vector<std::string>& lines) {
+  std::vector<std::string> summary;
+  for (const std::string& line : lines)
+    if (line.find('\t') == std::string::npos) summary.push_back(line);
+  return summary;
+}
+
+const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+
+TEST(PerftChecks, EveryPositionIsReportedAndAWrongCountFailsTheVerdict) {
+  struct Case {
+    std::vector<PerftCheck> checks;
+    bool passes;
+    std::vector<std::string> summary;
+  };
+  const Case cases[] = {
+      {{{START_FEN, 2, 400}, {KIWIPETE, 2, 2039}},
+       true,
+       {START_FEN, "total 400, expected 400: ok", KIWIPETE, "total 2039, expected 2039: ok",
+        "perft: all 2 positions correct"}},
+      // A wrong count on the first position: the second is still counted.
+      {{{START_FEN, 2, 401}, {KIWIPETE, 2, 2039}},
+       false,
+       {START_FEN, "total 400, expected 401: WRONG", KIWIPETE, "total 2039, expected 2039: ok",
+        "perft: 1 of 2 positions wrong"}},
+      {{{START_FEN, 2, 400}, {KIWIPETE, 2, 0}, {START_FEN, 3, 8903}},
+       false,
+       {START_FEN, "total 400, expected 400: ok", KIWIPETE, "total 2039, expected 0: WRONG", START_FEN,
+        "total 8902, expected 8903: WRONG", "perft: 2 of 3 positions wrong"}},
+  };
+  for (const Case& c : cases) {
+    const SelfTestRun run = run_checks(c.checks);
+    EXPECT_EQ(run.passed, c.passes) << c.summary.back();
+    std::vector<std::string> summary = summary_of(run.lines);
+    ASSERT_FALSE(summary.empty());
+    EXPECT_EQ(summary.back().rfind("speed: ", 0), 0u) << summary.back();
+    EXPECT_TRUE(summary.back().ends_with(" leaf/sec")) << summary.back();
+    summary.pop_back();
+    EXPECT_EQ(summary, c.summary);
+  }
+}
+
+TEST(PerftChecks, RootMovesArePrintedBetweenThePositionAndItsTotal) {
+  const SelfTestRun run = run_checks({{START_FEN, 2, 400}});
+  ASSERT_EQ(run.lines.size(), 1u + 20 + 1 + 1 + 1);
+  EXPECT_EQ(run.lines[0], START_FEN);
+  EXPECT_EQ(run.lines[1], "b1a3\t20");
+  EXPECT_EQ(run.lines[20], "h2h4\t20");
+  EXPECT_EQ(run.lines[21], "total 400, expected 400: ok");
+}
+
 }  // namespace

@@ -1,0 +1,15 @@
+# Builds the Release engine through CMake and puts it at ./$(EXE), the way
+# testing frameworks such as OpenBench build engines: `make EXE=name [CXX=...]`.
+# It has its own build directory and needs no GoogleTest.
+EXE ?= kelvarin
+BUILD_DIR ?= build-make
+
+.PHONY: all clean
+
+all:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DKELVARIN_TESTS=OFF -DCMAKE_CXX_COMPILER=$(CXX)
+	env -u MAKEFLAGS -u MAKELEVEL cmake --build $(BUILD_DIR) -j $(shell nproc) --target kelvarin
+	cp $(BUILD_DIR)/kelvarin $(EXE)
+
+clean:
+	rm -rf $(BUILD_DIR)
