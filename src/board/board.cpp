@@ -223,3 +223,18 @@ void trim_history(Board& b) {
   b.st = b.states + (keep - 1);
   b.root_st = b.states;
 }
+
+void copy_position(Board& to, const Board& from) {
+  std::copy(std::begin(from.by_type), std::end(from.by_type), to.by_type);
+  std::copy(std::begin(from.by_color), std::end(from.by_color), to.by_color);
+  std::copy(std::begin(from.piece_on), std::end(from.piece_on), to.piece_on);
+  // Nothing before the last irreversible move can repeat.
+  const int behind = std::min(int(from.st - from.states), int(from.st->rule50));
+  std::copy(from.st - behind, from.st + 1, to.states);
+  to.st = to.states + behind;
+  to.root_st = to.st - std::min(int(from.st - from.root_st), behind);
+  to.turn = from.turn;
+  to.king_sq[WHITE] = from.king_sq[WHITE];
+  to.king_sq[BLACK] = from.king_sq[BLACK];
+  to.move_number = from.move_number;
+}

@@ -115,6 +115,10 @@ Bitboard calc_checkers(const Board& b, Color c);
 // test can reach any more once the stack is half full.
 void trim_history(Board& b);
 
+// Sets `to` up as a copy of `from`, with the states that repetition
+// detection may look back at.
+void copy_position(Board& to, const Board& from);
+
 // Read-only questions of the search and the evaluation.
 Bitboard attackers_to(const Board& b, Square s, Bitboard occupancy);
 Bitboard hanging_pieces(const Board& b);

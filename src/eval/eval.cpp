@@ -36,12 +36,13 @@ void init_eval_tables() {
   init_kbnk_corner();
 }
 
-void prefetch_evaluation(const Board& b) { __builtin_prefetch(&pawn_entry(b)); }
+void prefetch_evaluation(const Board& b, PawnCache& pawns) { __builtin_prefetch(&pawns.entry(b)); }
 
-int evaluate(const Board& b) {
+int evaluate(const Board& b, PawnCache& pawns) {
   EvalContext ctx{};
   ctx.scale = 16;
   ctx.board = &b;
+  ctx.pawns = &pawns;
   compute_scale(ctx);
 
   const uint64_t material = b.st->material_key;

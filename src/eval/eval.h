@@ -6,6 +6,25 @@
 // Builds the evaluation's start-up tables; runs once, after init_psq().
 void init_eval_tables();
 
-int evaluate(const Board& b);
+// Pawn structure and king shelter terms, kept by pawn key. Each searcher owns
+// one, so threads never share an entry.
+struct PawnEntry {
+  uint64_t key;
+  ScorePair score;  // White's cached terms minus Black's
+  Bitboard passed;  // passed pawns of both colours
+};
+
+// The cache's key: the pawn key less the side to move, which no cached term
+// reads, so that both sides to move share an entry.
+inline uint64_t pawn_entry_key(const Board& b) { return b.st->pawn_key ^ (b.turn == BLACK ? turn_key : 0); }
+
+struct PawnCache {
+  static constexpr int SIZE = 65536;
+  PawnEntry entries[SIZE] = {};
+
+  PawnEntry& entry(const Board& b) { return entries[pawn_entry_key(b) & (SIZE - 1)]; }
+};
+
+int evaluate(const Board& b, PawnCache& pawns);
 // Starts loading what evaluate(b) will read from memory: its cached pawn terms.
-void prefetch_evaluation(const Board& b);
+void prefetch_evaluation(const Board& b, PawnCache& pawns);

@@ -5,8 +5,6 @@
 
 #include "eval/terms.h"
 
-PawnEntry pawn_table[PAWN_TABLE_SIZE];
-
 namespace {
 
 // By relative rank of the own rearmost pawn on a file at the king (0: none).
@@ -70,7 +68,7 @@ void score_passer(const Board& b, EvalContext& ctx, Square sq) {
 void eval_pawns(EvalContext& ctx) {
   const Board& b = *ctx.board;
   const uint64_t key = pawn_entry_key(b);
-  PawnEntry& entry = pawn_entry(b);
+  PawnEntry& entry = ctx.pawns->entry(b);
   Bitboard passed = 0;
   if (entry.key == key) {
     ctx.acc[WHITE] += entry.score;

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "board/board.h"
+#include "eval/eval.h"
 
 // Built by evaluate() on its stack; each term adds to acc[us] for the colour
 // it is computing.
 struct EvalContext {
   int32_t scale;  // sixteenths
   const Board* board;
+  PawnCache* pawns;
   ScorePair acc[2];
   Color us, them;
   Square our_king, their_king;
@@ -47,19 +49,6 @@ void eval_material(EvalContext& ctx);
 int interpolate(const EvalContext& ctx);
 
 // pawns.cpp: pawn structure and king shelter, cached by pawn key.
-struct PawnEntry {
-  uint64_t key;
-  ScorePair score;  // White's cached terms minus Black's
-  Bitboard passed;  // passed pawns of both colours
-};
-constexpr int PAWN_TABLE_SIZE = 65536;
-extern PawnEntry pawn_table[PAWN_TABLE_SIZE];
-
-// The cache's key: the pawn key less the side to move, which no cached term
-// reads, so that both sides to move share an entry.
-inline uint64_t pawn_entry_key(const Board& b) { return b.st->pawn_key ^ (b.turn == BLACK ? turn_key : 0); }
-inline PawnEntry& pawn_entry(const Board& b) { return pawn_table[pawn_entry_key(b) & (PAWN_TABLE_SIZE - 1)]; }
-
 void eval_pawns(EvalContext& ctx);
 Bitboard pawn_structure(EvalContext& ctx);
 void king_shelter(EvalContext& ctx);

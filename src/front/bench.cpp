@@ -8,12 +8,7 @@
 #include <memory>
 
 #include "board/board.h"
-#include "front/go.h"
-#include "front/options.h"
-#include "front/poll.h"
-#include "search/iterate.h"
-#include "search/movesort.h"
-#include "search/tt.h"
+#include "front/engine.h"
 
 namespace {
 
@@ -46,23 +41,23 @@ constexpr const char* BENCH_POSITIONS[] = {
 }  // namespace
 
 void run_bench() {
-  const auto board = std::make_unique<Board>();
+  // One thread, whatever the options say: the signature must not depend on timing.
+  const auto engine = std::make_unique<Engine>();
+  Board& board = engine->board;
   SearchLimits limits;
   limits.depth = BENCH_DEPTH;
-  limits.contempt = EngineOptions{}.Contempt;
-
-  tt.resize(BENCH_TABLE_BYTES);
-  tt.clear();
-  clear_refutations();
+  limits.contempt = engine->options.Contempt;
+  engine->table.resize(BENCH_TABLE_BYTES);
+  SearchSignals signals;
 
   const auto start = std::chrono::steady_clock::now();
   uint64_t signature = 0;
   for (const char* fen : BENCH_POSITIONS) {
-    set_fen(*board, fen);
-    std::cout << get_fen(*board) << std::endl;
-    search_position(*board, limits);
+    set_fen(board, fen);
+    std::cout << get_fen(board) << std::endl;
+    engine->threads.search(board, limits, engine->table, signals, nullptr, 0);
     std::cout << std::endl;
-    signature += node_count;
+    signature += engine->threads.nodes();
   }
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();

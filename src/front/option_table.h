@@ -1,6 +1,7 @@
 // UCI options described by one table: the reply to "uci" and "setoption"
 // both read it, so an option is declared in one place. The values live in a
 // record of the caller's; its default-constructed state holds the defaults.
+// What setting an option does at once acts on a context of the caller's.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 
 enum class OptionType { Check, Spin, Combo, Button, String };
 
-template <typename Record>
+template <typename Record, typename Context = Record>
 struct UciOption {
   const char* name;  // as announced; "setoption" matches it word by word, in any case
   OptionType type;
@@ -26,7 +27,7 @@ struct UciOption {
   int32_t min = 0, max = 0;             // spin
   std::span<const char* const> choices = {};  // combo
   // What setting it does at once, beyond storing the value.
-  void (*on_set)(Record&) = nullptr;
+  void (*on_set)(Context&) = nullptr;
 };
 
 // The text UCI uses for an empty string value.
@@ -57,8 +58,8 @@ inline std::string joined(const std::vector<std::string>& words) {
 
 // Stores the value text in the option's field; false when it does not read
 // as the option's type, leaving the field as it was.
-template <typename Record>
-bool store(const UciOption<Record>& option, Record& values, const std::string& value) {
+template <typename Record, typename Context>
+bool store(const UciOption<Record, Context>& option, Record& values, const std::string& value) {
   switch (option.type) {
     case OptionType::Check:
       if (!equal_ignoring_case(value, "true") && !equal_ignoring_case(value, "false")) return false;
@@ -98,10 +99,10 @@ inline const char* expected_value(OptionType type) {
 }  // namespace option_detail
 
 // One "option name ..." line per entry, each with the record's default.
-template <typename Record>
-void print_option_lines(std::ostream& out, std::span<const UciOption<Record>> table) {
+template <typename Record, typename Context>
+void print_option_lines(std::ostream& out, std::span<const UciOption<Record, Context>> table) {
   static const Record defaults{};
-  for (const UciOption<Record>& option : table) {
+  for (const UciOption<Record, Context>& option : table) {
     out << "option name " << option.name << " type ";
     switch (option.type) {
       case OptionType::Check:
@@ -131,8 +132,9 @@ void print_option_lines(std::ostream& out, std::span<const UciOption<Record>> ta
 // value (for a string option the rest of the line). Spin values outside the
 // range are clamped to it; an unknown name or a value that does not read
 // changes nothing and is named in one info line.
-template <typename Record>
-void set_option(std::span<const UciOption<Record>> table, Record& values, std::istream& words) {
+template <typename Record, typename Context>
+void set_option(std::span<const UciOption<Record, Context>> table, Record& values, Context& context,
+                std::istream& words) {
   std::string word;
   if (!(words >> word) || word != "name") {
     std::cout << "info string setoption needs a name" << std::endl;
@@ -147,8 +149,8 @@ void set_option(std::span<const UciOption<Record>> table, Record& values, std::i
     }
     name.push_back(word);
   }
-  const UciOption<Record>* option = nullptr;
-  for (const UciOption<Record>& entry : table)
+  const UciOption<Record, Context>* option = nullptr;
+  for (const UciOption<Record, Context>& entry : table)
     if (option_detail::names_match(name, entry.name)) option = &entry;
   if (!option) {
     std::cout << "info string unknown option '" << shown(option_detail::joined(name)) << "'" << std::endl;
@@ -166,5 +168,5 @@ void set_option(std::span<const UciOption<Record>> table, Record& values, std::i
               << ", not '" << shown(value) << "'" << std::endl;
     return;
   }
-  if (option->on_set) option->on_set(values);
+  if (option->on_set) option->on_set(context);
 }

@@ -1,20 +1,19 @@
-// The option table and sizing the transposition table.
+// The option table, and the sizes it asks of the table and the threads.
 #include "front/options.h"
 
 #include <iostream>
 #include <new>
+#include <stdexcept>
 
-#include "search/tt.h"
+#include "front/engine.h"
 
 namespace {
 
 constexpr uint64_t MEGABYTE = uint64_t(1) << 20;
 
-using Option = UciOption<EngineOptions>;
-
-const Option OPTIONS[] = {
+const EngineOption OPTIONS[] = {
     {.name = "Hash", .type = OptionType::Spin, .spin = &EngineOptions::Hash, .min = HASH_MIN, .max = HASH_MAX},
-    {.name = "Clear Hash", .type = OptionType::Button, .on_set = [](EngineOptions&) { tt.clear(); }},
+    {.name = "Clear Hash", .type = OptionType::Button, .on_set = [](Engine& e) { e.table.clear(); }},
     {.name = "Contempt",
      .type = OptionType::Spin,
      .spin = &EngineOptions::Contempt,
@@ -23,18 +22,38 @@ const Option OPTIONS[] = {
     {.name = "Ponder", .type = OptionType::Check, .check = &EngineOptions::Ponder},
     {.name = "UCI_LimitStrength", .type = OptionType::Check, .check = &EngineOptions::UCI_LimitStrength},
     {.name = "UCI_Elo", .type = OptionType::Spin, .spin = &EngineOptions::UCI_Elo, .min = ELO_MIN, .max = ELO_MAX},
+    {.name = "Threads",
+     .type = OptionType::Spin,
+     .spin = &EngineOptions::Threads,
+     .min = THREADS_MIN,
+     .max = THREADS_MAX},
 };
 
 }  // namespace
 
-std::span<const UciOption<EngineOptions>> engine_options() { return OPTIONS; }
+std::span<const EngineOption> engine_options() { return OPTIONS; }
 
-void setoption_command(EngineOptions& options, std::istream& words) { set_option(engine_options(), options, words); }
+void setoption_command(Engine& engine, std::istream& words) {
+  set_option(engine_options(), engine.options, engine, words);
+}
 
-void size_table_to_hash(EngineOptions& options) {
+void apply_sizes(Engine& engine) {
+  EngineOptions& options = engine.options;
+  for (int32_t count = options.Threads; engine.threads.count() != options.Threads; count /= 2) {
+    try {
+      engine.threads.set_count(count);
+      if (count != options.Threads) {
+        std::cout << "info string " << options.Threads << " threads could not be started, using " << count
+                  << std::endl;
+        options.Threads = count;
+      }
+    } catch (const std::exception&) {
+      if (count == THREADS_MIN) throw;
+    }
+  }
   for (int32_t megabytes = options.Hash;; megabytes /= 2) {
     try {
-      tt.resize(uint64_t(megabytes) * MEGABYTE);
+      engine.table.resize(uint64_t(megabytes) * MEGABYTE);
       if (megabytes != options.Hash) {
         std::cout << "info string Hash " << options.Hash << " MB could not be allocated, using " << megabytes
                   << " MB" << std::endl;

@@ -8,9 +8,12 @@
 
 #include "front/option_table.h"
 
+struct Engine;
+
 // A default-constructed record holds every option's default.
 struct EngineOptions {
-  int32_t Hash = 16;  // megabytes, applied when the table is next sized
+  int32_t Hash = 16;    // megabytes, applied at the next "isready" or "go"
+  int32_t Threads = 1;  // applied at the next "isready" or "go"
   int32_t Contempt = 25;
   bool Ponder = false;
   bool UCI_LimitStrength = false;
@@ -18,15 +21,19 @@ struct EngineOptions {
 };
 
 constexpr int32_t HASH_MIN = 1, HASH_MAX = 8192;
+constexpr int32_t THREADS_MIN = 1, THREADS_MAX = 1024;
 constexpr int32_t CONTEMPT_MIN = 0, CONTEMPT_MAX = 100;
 constexpr int32_t ELO_MIN = 1500, ELO_MAX = 2700;
 
+using EngineOption = UciOption<EngineOptions, Engine>;
+
 // Every option, in the order "uci" announces them.
-std::span<const UciOption<EngineOptions>> engine_options();
+std::span<const EngineOption> engine_options();
 
-// The words after "setoption", applied to the record.
-void setoption_command(EngineOptions& options, std::istream& words);
+// The words after "setoption", applied to the engine's options.
+void setoption_command(Engine& engine, std::istream& words);
 
-// Sizes the transposition table to Hash megabytes. When that much cannot be
-// had, halves it until it can and says so; Hash then holds the size in use.
-void size_table_to_hash(EngineOptions& options);
+// Gives the table and the search threads the sizes the options ask for. When
+// the table cannot have Hash megabytes, halves it until it can and says so;
+// Hash then holds the size in use.
+void apply_sizes(Engine& engine);

@@ -1,34 +1,13 @@
-// Stopping a running search: node budget, time budget and the GUI's commands.
+// What the GUI says while a command runs.
 #include "front/poll.h"
 
 #include <algorithm>
 #include <iostream>
 #include <sstream>
-#include <string>
 
 #include "front/input.h"
 
-uint64_t node_count = 0;
-uint64_t node_limit = 0;
-uint64_t poll_interval = 0;
-int32_t time_limit = 0;
-SearchClock::time_point search_start;
-bool abort_allowed = false;
-bool pondering = false;
-bool stop_received = false;
-bool quit_received = false;
-SearchClock::time_point budget_start;
-
-int64_t elapsed_micros() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(SearchClock::now() - search_start).count();
-}
-
 namespace {
-
-int64_t budget_elapsed_millis() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(SearchClock::now() - budget_start).count();
-}
 
 std::string first_word(const std::string& line) {
   std::istringstream words(line);
@@ -41,12 +20,11 @@ bool is_go(const std::string& line) { return first_word(line) == "go"; }
 
 bool belongs_to_a_search(const std::string& command) { return command == "stop" || command == "ponderhit"; }
 
-void act(const std::string& command) {
+void act(const std::string& command, SearchSignals& signals) {
   if (command == "stop") {
-    stop_received = true;
+    signals.stop = true;
   } else if (command == "ponderhit") {
-    if (pondering) budget_start = SearchClock::now();
-    pondering = false;
+    signals.ponderhit();
   } else if (command == "isready") {
     // The table keeps its size until the search is over.
     std::cout << "readyok" << std::endl;
@@ -55,26 +33,22 @@ void act(const std::string& command) {
 
 }  // namespace
 
-void begin_command_input(bool ponder) {
-  pondering = ponder;
-  stop_received = quit_received = false;
-}
-
-void take_kept_search_input() {
+void CommandInput::take_kept_search_input(SearchSignals& signals) {
   while (!deferred_lines().empty() && belongs_to_a_search(first_word(deferred_lines().front()))) {
-    act(first_word(deferred_lines().front()));
+    act(first_word(deferred_lines().front()), signals);
     drop_first_deferred_line();
   }
 }
 
-void handle_search_input(const std::string& line) {
+void CommandInput::handle(const std::string& line, SearchSignals& signals) {
   const std::string command = first_word(line);
   if (command == "quit") {
-    quit_received = true;
+    quit = true;
+    signals.stop = true;
   } else if (command == "isready") {
-    act(command);
+    act(command, signals);
   } else if (belongs_to_a_search(command)) {
-    act(command);
+    act(command, signals);
     const auto& kept = deferred_lines();
     if (std::any_of(kept.begin(), kept.end(), is_go)) defer_line(line);
   } else {
@@ -82,16 +56,11 @@ void handle_search_input(const std::string& line) {
   }
 }
 
-void poll_input() {
+void CommandInput::poll(SearchSignals& signals) {
   std::string line;
-  while (!quit_received && try_read_line(line)) handle_search_input(line);
-  if (input_closed()) quit_received = true;
-}
-
-void check_limits() {
-  poll_input();
-  if (!abort_allowed) return;
-  if (node_limit && node_count >= node_limit) throw AbortSearch();
-  if (time_limit && !pondering && budget_elapsed_millis() > time_limit) throw AbortSearch();
-  if (stop_received || quit_received) throw AbortSearch();
+  while (!quit && try_read_line(line)) handle(line, signals);
+  if (input_closed()) {
+    quit = true;
+    signals.stop = true;
+  }
 }

@@ -2,11 +2,13 @@
 #include "front/uci.h"
 
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "front/engine.h"
 #include "front/go.h"
 #include "front/input.h"
 #include "front/options.h"
@@ -15,30 +17,30 @@
 #include "front/version.h"
 #include "front/words.h"
 #include "movegen/movegen.h"
-#include "search/movesort.h"
 #include "search/search.h"
-#include "search/tt.h"
 
 namespace {
 
-bool perft_interrupted() {
-  poll_input();
-  return stop_received || quit_received;
-}
-
-void perft_command(Board& b, std::istream& words) {
+// False when "quit" arrived (or the input ended) during the count.
+bool perft_command(Board& b, std::istream& words) {
   int depth;
-  if (!(words >> depth)) return;
-  begin_command_input(false);
-  const uint64_t leaves = perft(b, depth, perft_interrupted);
-  if (stop_received || quit_received)
+  if (!(words >> depth)) return true;
+  SearchSignals signals;
+  CommandInput input;
+  const uint64_t leaves = perft(b, depth, [&] {
+    input.poll(signals);
+    return signals.stop.load();
+  });
+  if (signals.stop)
     std::cout << "info string perft stopped" << std::endl;
   else
     std::cout << leaves << std::endl;
+  return !input.quit;
 }
 
 void eval_command(const Board& b) {
-  const int score = evaluate(b) - hanging_value(b, hanging_pieces(b)) + TEMPO;
+  const auto pawns = std::make_unique<PawnCache>();
+  const int score = evaluate(b, *pawns) - hanging_value(b, hanging_pieces(b)) + TEMPO;
   print_board(b) << "eval = " << score << std::endl;
 }
 
@@ -60,9 +62,9 @@ void print_uci_reply() {
 }
 
 void uci_loop() {
-  Board board;
+  const auto engine = std::make_unique<Engine>();
+  Board& board = engine->board;
   set_fen(board, START_FEN);
-  EngineOptions options;
 
   std::string line;
   while (read_line(line)) {
@@ -73,23 +75,21 @@ void uci_loop() {
     if (command == "uci") {
       print_uci_reply();
     } else if (command == "ucinewgame") {
-      tt.clear();
-      clear_refutations();
+      engine->table.clear();
+      engine->threads.clear();
     } else if (command == "position") {
       position_command(board, words);
     } else if (command == "go") {
-      go_command(board, options, words);
-      if (quit_received) break;
+      if (!go_command(*engine, words)) break;
     } else if (command == "isready") {
-      size_table_to_hash(options);
+      apply_sizes(*engine);
       std::cout << "readyok" << std::endl;
     } else if (command == "setoption") {
-      setoption_command(options, words);
+      setoption_command(*engine, words);
     } else if (command == "eval") {
       eval_command(board);
     } else if (command == "perft") {
-      perft_command(board, words);
-      if (quit_received) break;
+      if (!perft_command(board, words)) break;
     } else if (command == "quit") {
       break;
     } else if (command == "debug") {

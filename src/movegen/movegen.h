@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "board/board.h"
@@ -16,11 +17,11 @@ Move* gen_pawn_moves(const Board& b, Bitboard targets, Move* list, bool with_und
 Move* gen_quiet_checks(const Board& b, Move* list);
 
 // Asked now and then during a long count; true ends the count.
-using PerftInterrupt = bool (*)();
+using PerftInterrupt = std::function<bool()>;
 
 // Leaves `depth` plies below the position, printing the count of each root
 // move. When `interrupted` says so, stops early with a partial count.
-uint64_t perft(Board& b, int depth, PerftInterrupt interrupted = nullptr);
+uint64_t perft(Board& b, int depth, const PerftInterrupt& interrupted = {});
 
 // A position, a depth and the leaf count it must have there.
 struct PerftCheck {

@@ -13,7 +13,7 @@ namespace {
 constexpr int INTERRUPT_DEPTH = 4;
 
 // Bulk counting: the last ply is the length of the move list, nothing played.
-uint64_t count_leaves(Board& b, int depth, PerftInterrupt interrupted) {
+uint64_t count_leaves(Board& b, int depth, const PerftInterrupt& interrupted) {
   if (interrupted && depth >= INTERRUPT_DEPTH && interrupted()) return 0;
   Move list[MAX_MOVES];
   Move* const end = gen_moves(b, list);
@@ -37,7 +37,7 @@ constexpr PerftCheck SELF_TEST[] = {
 
 }  // namespace
 
-uint64_t perft(Board& b, int depth, PerftInterrupt interrupted) {
+uint64_t perft(Board& b, int depth, const PerftInterrupt& interrupted) {
   // Every ply but the last pushes a state: never more than the stack holds.
   const int room = int(&b.states[STATE_STACK_SIZE - 1] - b.st);
   depth = std::min(depth, room + 1);

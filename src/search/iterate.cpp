@@ -1,13 +1,10 @@
 // Iterative deepening, aspiration windows, time per iteration and the info lines.
-#include "search/iterate.h"
-
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
-#include "front/poll.h"
 #include "search/movesort.h"
-#include "search/search.h"
+#include "search/searcher.h"
 
 namespace {
 
@@ -22,78 +19,93 @@ std::string score_text(int score) {
   return "mate " + std::to_string(moves);
 }
 
-void print_info_start(int score, int depth) {
-  std::cout << "info score " << score_text(score) << " depth " << depth << " nodes " << node_count << " time "
-            << elapsed_micros() / 1000;
-}
-
 void print_pv(const Move* pv) {
   std::cout << " pv";
   for (int i = 0; i < PV_LENGTH && pv[i]; ++i) std::cout << ' ' << move_to_text(pv[i]);
   std::cout << std::endl;
 }
 
-uint32_t search_result() { return uint32_t(root_ponder_move) << 16 | root_best_move; }
+int64_t millis_since(SearchClock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SearchClock::now() - start).count();
+}
 
 }  // namespace
 
-uint32_t search_position(Board& b, const SearchLimits& limits) {
-  search_start = budget_start = SearchClock::now();
-  SearchStack stack[MAX_PLY + 1] = {};
-  for (int i = 0; i <= MAX_PLY; ++i) stack[i].ply = i;
-  node_count = 0;
-  node_limit = limits.nodes;
-  abort_allowed = false;
-  allocate_time(limits);
+uint64_t SearchShared::total_nodes() const {
+  uint64_t total = 0;
+  for (const Searcher* s : searchers) total += s->nodes.load(std::memory_order_relaxed);
+  return total;
+}
+
+void Searcher::print_info_start(int score, int depth) const {
+  std::cout << "info score " << score_text(score) << " depth " << depth << " nodes " << shared.total_nodes()
+            << " time " << millis_since(shared.start);
+}
+
+void Searcher::check_limits() {
+  if (!is_main()) {
+    if (shared.finished.load(std::memory_order_relaxed)) throw AbortSearch();
+    return;
+  }
+  SearchSignals& signals = *shared.signals;
+  if (shared.input) shared.input->poll(signals);
+  if (!abort_allowed) return;
+  if (shared.limits.nodes && shared.total_nodes() >= shared.limits.nodes) throw AbortSearch();
+  if (time_limit && !signals.pondering && millis_since(signals.budget_start) > time_limit) throw AbortSearch();
+  if (signals.stop) throw AbortSearch();
+}
+
+SearchResult Searcher::iterate() {
+  for (int i = 0; i <= MAX_PLY; ++i) stack[i] = SearchStack{.ply = i};
+  nodes = 0;
+  abort_allowed = !is_main();
   root_ponder_move = root_best_move = 0;
   best_move_changed = false;
-  clear_history();
-  tt.new_search();
-  b.root_st = b.st;
-  draw_score[b.turn] = -limits.contempt;
-  draw_score[b.turn ^ 1] = limits.contempt;
+  history.clear();
+  board.root_st = board.st;
   Move pv[PV_LENGTH] = {};
 
-  if (limits.depth < 0) return 0;
+  const SearchLimits& limits = shared.limits;
+  if (limits.depth < 0) return {};
   const int max_depth = limits.depth >= 1 && limits.depth < MAX_DEPTH ? limits.depth : MAX_DEPTH;
-  GameState* const root = b.st;
+  GameState* const root = board.st;
 
   int alpha = -INF_SCORE, beta = INF_SCORE;
   try {
     for (int depth = 1; depth <= max_depth; ++depth) {
-      time_limit = time_budgets[best_move_changed ? 1 : 0];
+      time_limit = best_move_changed ? shared.budget.extended : shared.budget.normal;
       // A winning capture needs less thought; a limit of 1 ms stays a limit.
-      if (root_best_move && see(b, root_best_move) > 0 && time_limit > 1) time_limit /= 2;
+      if (root_best_move && see(board, root_best_move) > 0 && time_limit > 1) time_limit /= 2;
       best_move_changed = false;
       int delta = ASPIRATION_DELTA;
       int score;
       for (;;) {
-        abort_allowed = depth > 1;
-        score = search(b, alpha, beta, depth, PV, stack, pv);
-        print_info_start(score, depth);
+        if (is_main()) abort_allowed = depth > 1;
+        score = search(*this, alpha, beta, depth, PV, stack, pv);
+        if (is_main()) print_info_start(score, depth);
         if (score <= alpha) {
           alpha -= delta;
-          std::cout << " upperbound" << std::endl;
+          if (is_main()) std::cout << " upperbound" << std::endl;
         } else if (score >= beta) {
           beta += delta;
-          std::cout << " lowerbound" << std::endl;
+          if (is_main()) std::cout << " lowerbound" << std::endl;
         } else {
           break;
         }
         delta *= 2;
-        time_limit = time_budgets[1];
+        time_limit = shared.budget.extended;
       }
       if (depth >= ASPIRATION_DEPTH - 1 && std::abs(score) < MATE_RANGE) {
         alpha = score - delta;
         beta = score + delta;
       }
-      print_pv(pv);
+      if (is_main()) print_pv(pv);
     }
   } catch (const AbortSearch&) {
   } catch (const ForcedMove&) {
     root_best_move = stack[0].best_move;
   }
-  // An interrupted line leaves its moves on the Board.
-  while (b.st != root) undo(b);
-  return search_result();
+  // An interrupted line leaves its moves on the board.
+  while (board.st != root) undo(board);
+  return {root_best_move, root_ponder_move};
 }

@@ -7,9 +7,6 @@
 
 #include "movegen/movegen.h"
 
-int32_t history[2][6][64];
-uint64_t refutations[REFUTATION_COUNT];
-
 namespace {
 
 constexpr int PROMOTION_GAIN = SEE_VALUE[QUEEN] - SEE_VALUE[PAWN];
@@ -103,18 +100,18 @@ int see(const Board& b, Move m) {
   return gain[0];
 }
 
-void update_history(const Board& b, Move m, int bonus) {
-  int32_t& entry = history[b.turn][b.piece_on[move_from(m)]][move_to(m)];
+void History::update(const Board& b, Move m, int bonus) {
+  int32_t& entry = scores[b.turn][b.piece_on[move_from(m)]][move_to(m)];
   entry += bonus;
   if (entry >= HISTORY_LIMIT || entry <= -HISTORY_LIMIT)
-    for (auto& by_piece : history)
+    for (auto& by_piece : scores)
       for (auto& by_square : by_piece)
         for (int32_t& value : by_square) value /= 2;
 }
 
-void clear_history() { std::memset(history, 0, sizeof history); }
+void History::clear() { std::memset(scores, 0, sizeof scores); }
 
-void clear_refutations() { std::memset(refutations, 0, sizeof refutations); }
+void RefutationTable::clear() { std::memset(entries, 0, sizeof entries); }
 
 uint64_t refutation_key(const Board& b) {
   const GameState* earlier = b.st - b.root_st >= 2 ? b.st - 2 : b.root_st;
@@ -129,21 +126,22 @@ constexpr int REFUTATION_MOVE_SHIFT = 48;
 
 }  // namespace
 
-Move probe_refutation(const uint64_t* table, uint64_t key) {
-  const uint64_t entry = table[key & REFUTATION_INDEX_MASK];
+Move probe_refutation(const RefutationTable& table, uint64_t key) {
+  const uint64_t entry = table.entries[key & REFUTATION_INDEX_MASK];
   return ((entry ^ key) & REFUTATION_KEY_MASK) == 0 ? Move(entry >> REFUTATION_MOVE_SHIFT) : 0;
 }
 
-void store_refutation(uint64_t* table, uint64_t key, Move m) {
-  table[key & REFUTATION_INDEX_MASK] = (key & REFUTATION_KEY_MASK) | uint64_t(m) << REFUTATION_MOVE_SHIFT;
+void store_refutation(RefutationTable& table, uint64_t key, Move m) {
+  table.entries[key & REFUTATION_INDEX_MASK] = (key & REFUTATION_KEY_MASK) | uint64_t(m) << REFUTATION_MOVE_SHIFT;
 }
 
-void MoveSorter::init(const Board& b, int node_depth, const SearchStack* stack, const uint64_t* table) {
+void MoveSorter::init(const Board& b, int node_depth, const SearchStack* stack, const History& history,
+                      const RefutationTable* table) {
   board = &b;
   ss = stack;
   depth = node_depth;
   next_index = 0;
-  refutation_move = table ? probe_refutation(table, refutation_key(b)) : 0;
+  refutation_move = table ? probe_refutation(*table, refutation_key(b)) : 0;
 
   const GameState* st = b.st;
   const Color us = b.turn;
@@ -163,7 +161,7 @@ void MoveSorter::init(const Board& b, int node_depth, const SearchStack* stack, 
   }
   count = int(end - moves);
 
-  const int32_t(&our_history)[6][64] = history[us];
+  const int32_t(&our_history)[6][64] = history.scores[us];
   const Move best_move = ss->best_move;
   // Killers order the quiet moves of the full-width search alone; no move is 0.
   const Move killer0 = depth >= 1 ? ss->killer[0] : 0, killer1 = depth >= 1 ? ss->killer[1] : 0;

@@ -21,19 +21,26 @@ inline bool is_tactical(const Board& b, Move m) {
 // Quiet-move scores [side to move][moving piece][destination], kept below
 // HISTORY_LIMIT in magnitude; zeroed at each search start.
 constexpr int HISTORY_LIMIT = 2000;
-extern int32_t history[2][6][64];
-void update_history(const Board& b, Move m, int bonus);
-void clear_history();
+struct History {
+  int32_t scores[2][6][64] = {};
+
+  int32_t of(const Board& b, Move m) const { return scores[b.turn][b.piece_on[move_from(m)]][move_to(m)]; }
+  void update(const Board& b, Move m, int bonus);
+  void clear();
+};
 
 // The quiet move that refuted the last two plies, by the change of key they made.
 constexpr int REFUTATION_COUNT = 65536;
-extern uint64_t refutations[REFUTATION_COUNT];
-void clear_refutations();
+struct RefutationTable {
+  uint64_t entries[REFUTATION_COUNT] = {};
+
+  void clear();
+};
 uint64_t refutation_key(const Board& b);
-Move probe_refutation(const uint64_t* table, uint64_t key);
-void store_refutation(uint64_t* table, uint64_t key, Move m);
-inline void prefetch_refutation(const uint64_t* table, uint64_t key) {
-  __builtin_prefetch(&table[key & (REFUTATION_COUNT - 1)]);
+Move probe_refutation(const RefutationTable& table, uint64_t key);
+void store_refutation(RefutationTable& table, uint64_t key, Move m);
+inline void prefetch_refutation(const RefutationTable& table, uint64_t key) {
+  __builtin_prefetch(&table.entries[key & (REFUTATION_COUNT - 1)]);
 }
 
 enum GenMode { AllMoves = 0, CapturesAndChecks = 1, CapturesOnly = 2 };
@@ -82,7 +89,8 @@ struct MoveSorter {
   int32_t keys[MAX_MOVES];
 
   // `table` is the refutation table, or nullptr in the quiescence search.
-  void init(const Board& b, int node_depth, const SearchStack* stack, const uint64_t* table);
+  void init(const Board& b, int node_depth, const SearchStack* stack, const History& history,
+            const RefutationTable* table);
   // The next best move, or 0 when none is left.
   Move next();
   // The exchange value of the move just handed out.

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "eval/eval.h"
-#include "front/poll.h"
 #include "search/movesort.h"
 #include "search/search.h"
+#include "search/searcher.h"
 
 namespace {
 
@@ -27,11 +27,13 @@ int material_gain(const Board& b, Move m) {
 
 }  // namespace
 
-int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv) {
+int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv) {
+  Board& b = s.board;
+  TranspositionTable& tt = *s.shared.table;
   const uint64_t key = tt_key(b);
   tt.prefetch(key);
-  prefetch_evaluation(b);
-  poll_search();
+  prefetch_evaluation(b, s.pawns);
+  s.count_node();
 
   const bool in_check = b.st->checkers != 0;
   int best = -INF_SCORE;
@@ -41,22 +43,22 @@ int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack
   child_pv[0] = 0;
   if (type == PV) pv[0] = 0;
 
-  if (is_draw(b)) return draw_score[b.turn];
+  if (is_draw(b)) return s.draw_score();
 
   const int ply = ss->ply;
   const Bitboard hanging = hanging_pieces(b);
   // The last record: no child may be searched from here.
-  if (ply >= MAX_PLY - 1) return standing_score(b, evaluate(b), hanging);
+  if (ply >= MAX_PLY - 1) return standing_score(b, evaluate(b, s.pawns), hanging);
 
-  if (TTEntry* entry = tt.probe(key)) {
+  if (const std::optional<TTEntry> entry = tt.probe(key)) {
     if (can_return_tt(type == PV, *entry, depth, beta, ply)) {
-      entry->generation = tt.generation;
+      tt.refresh(key);
       return score_from_tt(entry->score, ply);
     }
     ss->eval = entry->eval;
     ss->best_move = entry->move;
   } else {
-    ss->eval = in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b);
+    ss->eval = in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b, s.pawns);
   }
 
   if (!in_check) {
@@ -66,7 +68,7 @@ int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack
   }
 
   MoveSorter sorter;
-  sorter.init(b, depth, ss, nullptr);
+  sorter.init(b, depth, ss, s.history, nullptr);
   const int delta_base = ss->eval + DELTA_MARGIN;
 
   while (alpha < beta) {
@@ -97,7 +99,7 @@ int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack
     if (depth >= LAST_SEARCHED_DEPTH || in_check) {
       tt.prefetch(tt_key_after(b, move));
       play(b, move);
-      score = -qsearch(b, -beta, -alpha, depth - 1, child_type(type), ss + 1, child_pv);
+      score = -qsearch(s, -beta, -alpha, depth - 1, child_type(type), ss + 1, child_pv);
       undo(b);
     } else {
       score = exchange() + ss->eval;

@@ -4,14 +4,9 @@
 #include <algorithm>
 
 #include "eval/eval.h"
-#include "front/poll.h"
 #include "search/movesort.h"
+#include "search/searcher.h"
 #include "search/selectivity.h"
-
-Move root_best_move = 0;
-Move root_ponder_move = 0;
-bool best_move_changed = false;
-int32_t draw_score[2];
 
 namespace {
 
@@ -21,7 +16,8 @@ constexpr int MAX_SEARCH_PLY = 127;
 constexpr int IID_DEPTH_PV = 4;
 constexpr int IID_DEPTH_OTHER = 7;
 
-void update_memories(Board& b, MoveSorter& sorter, SearchStack* ss, int depth, Bitboard hanging) {
+void update_memories(Searcher& s, MoveSorter& sorter, SearchStack* ss, int depth, Bitboard hanging) {
+  const Board& b = s.board;
   const Move best = ss->best_move;
   if (best != ss->killer[0]) {
     ss->killer[1] = ss->killer[0];
@@ -30,25 +26,27 @@ void update_memories(Board& b, MoveSorter& sorter, SearchStack* ss, int depth, B
   int bonus = std::min(depth * depth, HISTORY_LIMIT);
   if (hanging) bonus >>= 1;
   while (const Move m = sorter.previous())
-    if (!is_tactical(b, m)) update_history(b, m, m == best ? bonus : -bonus);
-  store_refutation(refutations, refutation_key(b), best);
+    if (!is_tactical(b, m)) s.history.update(b, m, m == best ? bonus : -bonus);
+  store_refutation(s.refutations, refutation_key(b), best);
 }
 
 }  // namespace
 
-int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv) {
-  if (depth <= 0 || ss->ply >= MAX_SEARCH_PLY) return qsearch(b, alpha, beta, depth, type, ss, pv);
+int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv) {
+  if (depth <= 0 || ss->ply >= MAX_SEARCH_PLY) return qsearch(s, alpha, beta, depth, type, ss, pv);
 
+  Board& b = s.board;
+  TranspositionTable& tt = *s.shared.table;
   const uint64_t key = tt_key(b);
   tt.prefetch(key);
-  prefetch_evaluation(b);
-  prefetch_refutation(refutations, refutation_key(b));
+  prefetch_evaluation(b, s.pawns);
+  prefetch_refutation(s.refutations, refutation_key(b));
   // The children's line. Clearing its first entry is enough: a line is read up
   // to its first 0, and only after a child has written its own.
   Move child_pv[MAX_PLY];
   child_pv[0] = 0;
   if (type == PV) pv[0] = 0;
-  poll_search();
+  s.count_node();
 
   const int ply = ss->ply;
   Node node;
@@ -57,7 +55,7 @@ int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack*
   int best = -INF_SCORE;
   ss->best_move = 0;
 
-  if (is_draw(b)) return draw_score[b.turn];
+  if (is_draw(b)) return s.draw_score();
 
   alpha = std::max(alpha, ply - MATE_SCORE);
   beta = std::min(beta, MATE_SCORE - 1 - ply);
@@ -65,17 +63,17 @@ int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack*
 
   node.root = ply == 0;
   const Bitboard hanging = hanging_pieces(b);
-  TTEntry* entry = tt.probe(key);
+  const std::optional<TTEntry> entry = tt.probe(key);
   const bool entry_has_move = entry && entry->move && entry->depth >= 1;
   if (entry) {
     if (!node.root && can_return_tt(type == PV, *entry, depth, beta, ply)) {
-      entry->generation = tt.generation;
+      tt.refresh(key);
       return score_from_tt(entry->score, ply);
     }
     ss->eval = entry->eval;
     ss->best_move = entry->move;
   } else {
-    ss->eval = node.in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b);
+    ss->eval = node.in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b, s.pawns);
   }
 
   node.alpha = alpha;
@@ -86,17 +84,17 @@ int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack*
   node.ss = ss;
   node.child_pv = child_pv;
   int score;
-  if (prune_node(b, node, score)) return score;
+  if (prune_node(s, node, score)) return score;
   depth = node.depth;
 
   if (!entry_has_move && depth >= (type == PV ? IID_DEPTH_PV : IID_DEPTH_OTHER)) {
     ss->skip_null = true;
-    search(b, alpha, beta, type == PV ? depth - 2 : depth / 2, type, ss, pv);
+    search(s, alpha, beta, type == PV ? depth - 2 : depth / 2, type, ss, pv);
     ss->skip_null = false;
   }
 
   MoveSorter sorter;
-  sorter.init(b, depth, ss, refutations);
+  sorter.init(b, depth, ss, s.history, &s.refutations);
   node.refutation = sorter.refutation_move;
   node.single_reply = sorter.count == 1;
   node.quiet_count = 0;
@@ -113,7 +111,7 @@ int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack*
 
     ExchangeValue exchange = sorter.exchange();
     const int check = gives_check(b, move);
-    const MoveRule rule = move_rule(b, node, move, check, exchange, first);
+    const MoveRule rule = move_rule(b, s.history, node, move, check, exchange, first);
     if (rule.pruned) {
       best = std::max(best, std::min(node.adjusted + exchange(), node.alpha));
       continue;
@@ -122,15 +120,15 @@ int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack*
 
     play(b, move);
     if (first) {
-      score = -search(b, -beta, -node.alpha, rule.new_depth, child_type(node.running), ss + 1, child_pv);
+      score = -search(s, -beta, -node.alpha, rule.new_depth, child_type(node.running), ss + 1, child_pv);
     } else {
       if (node.running == Cut) node.running = All;
       const int child_alpha = -node.alpha - 1, child_beta = -node.alpha;
-      score = -search(b, child_alpha, child_beta, rule.new_depth - rule.reduction, Cut, ss + 1, child_pv);
+      score = -search(s, child_alpha, child_beta, rule.new_depth - rule.reduction, Cut, ss + 1, child_pv);
       if (score > node.alpha && rule.reduction)
-        score = -search(b, child_alpha, child_beta, rule.new_depth, All, ss + 1, child_pv);
+        score = -search(s, child_alpha, child_beta, rule.new_depth, All, ss + 1, child_pv);
       if (node.running == PV && score > node.alpha)
-        score = -search(b, -beta, -node.alpha, rule.new_depth, PV, ss + 1, child_pv);
+        score = -search(s, -beta, -node.alpha, rule.new_depth, PV, ss + 1, child_pv);
     }
     undo(b);
 
@@ -142,19 +140,19 @@ int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack*
       if (node.running == PV) update_pv(pv, move, child_pv, MAX_PLY + 1 - ply);
     }
     if (node.root) {
-      if (move != root_best_move) {
-        best_move_changed = true;
-        root_best_move = move;
+      if (move != s.root_best_move) {
+        s.best_move_changed = true;
+        s.root_best_move = move;
       }
       // The line's second move answers this move only if the line starts with it.
-      root_ponder_move = pv[0] == move ? pv[1] : 0;
+      s.root_ponder_move = pv[0] == move ? pv[1] : 0;
     }
   }
 
-  if (sorter.count == 0) return node.in_check ? ply - MATE_SCORE : draw_score[b.turn];
+  if (sorter.count == 0) return node.in_check ? ply - MATE_SCORE : s.draw_score();
   if (node.root && sorter.count == 1 && depth != 1) throw ForcedMove();
 
   tt.store(key, bound_of(best, alpha0, beta), depth, score_to_tt(best, ply), ss->eval, ss->best_move);
-  if (ss->best_move && !is_tactical(b, ss->best_move)) update_memories(b, sorter, ss, depth, hanging);
+  if (ss->best_move && !is_tactical(b, ss->best_move)) update_memories(s, sorter, ss, depth, hanging);
   return best;
 }

@@ -30,18 +30,12 @@ struct SearchStack {
 // Raised at the root when there is one legal move, from the second iteration on.
 struct ForcedMove {};
 
-// Published by the root node; reset by the driver at each search start.
-extern Move root_best_move;
-extern Move root_ponder_move;
-extern bool best_move_changed;
+class Searcher;
 
-// The value of a drawn node, by side to move (contempt at the root).
-extern int32_t draw_score[2];
-
-// Scores the node from the side to move's view. `pv` receives the node's
-// principal variation, ended by 0.
-int search(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv);
-int qsearch(Board& b, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv);
+// Scores the searcher's board from the side to move's view. `pv` receives
+// the node's principal variation, ended by 0.
+int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv);
+int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv);
 
 // The bound of a node's best score against the window it was given.
 inline Bound bound_of(int best, int alpha, int beta) {

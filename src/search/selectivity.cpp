@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "search/movesort.h"
+#include "search/searcher.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ bool shallow_gate(const Node& node) {
 
 }  // namespace
 
-bool prune_node(Board& b, Node& node, int& score) {
+bool prune_node(Searcher& s, Node& node, int& score) {
+  Board& b = s.board;
   SearchStack* ss = node.ss;
   const bool has_pieces = b.st->piece_psq[b.turn] != 0;
 
@@ -38,7 +40,7 @@ bool prune_node(Board& b, Node& node, int& score) {
     }
     const int target = node.beta - RAZORING_MARGIN[node.depth];
     if (ss->eval < target) {
-      score = qsearch(b, target - 1, target, 0, All, ss + 1, node.child_pv);
+      score = qsearch(s, target - 1, target, 0, All, ss + 1, node.child_pv);
       if (score < target) return true;
     }
   }
@@ -49,7 +51,7 @@ bool prune_node(Board& b, Node& node, int& score) {
     const int r = NULL_MOVE_BASE_REDUCTION + node.depth / 4 + (ss->eval >= node.beta + NULL_MOVE_EXTRA_MARGIN);
     play(b, 0);
     (ss + 1)->null_child = true;
-    score = -search(b, -node.beta, -node.alpha, node.depth - r, All, ss + 1, node.child_pv);
+    score = -search(s, -node.beta, -node.alpha, node.depth - r, All, ss + 1, node.child_pv);
     (ss + 1)->null_child = false;
     undo(b);
     if (score >= node.beta) {
@@ -63,7 +65,8 @@ bool prune_node(Board& b, Node& node, int& score) {
   return false;
 }
 
-MoveRule move_rule(const Board& b, Node& node, Move m, int check, ExchangeValue& exchange, bool first) {
+MoveRule move_rule(const Board& b, const History& history, Node& node, Move m, int check, ExchangeValue& exchange,
+                   bool first) {
   MoveRule rule;
   // The exchange value is asked for last in each test: most quiet moves need it nowhere.
   const bool extend = check == 2 || (check == 1 && exchange() >= 0) || node.single_reply;
@@ -86,7 +89,7 @@ MoveRule move_rule(const Board& b, Node& node, Move m, int check, ExchangeValue&
   rule.reduction = 0;
   if (rule.pruned || first || dangerous) return rule;
   const bool bad_capture = tactical && exchange() < 0;
-  const int32_t rating = history[b.turn][b.piece_on[move_from(m)]][move_to(m)];
+  const int32_t rating = history.of(b, m);
   const bool bad_quiet = !tactical && (rating < 0 || (rating == 0 && exchange() < 0));
   if (bad_capture) {
     rule.reduction = 1;

@@ -25,7 +25,7 @@ struct Node {
 
 // Eval pruning, razoring and the null move, in that order. True when the node
 // ends with `score`; the null move may also set the threat and extend depth.
-bool prune_node(Board& b, Node& node, int& score);
+bool prune_node(Searcher& s, Node& node, int& score);
 
 struct MoveRule {
   int new_depth;
@@ -35,7 +35,8 @@ struct MoveRule {
 
 // How a move of the node is searched, if at all. `check` is gives_check's
 // answer, `exchange` the move's exchange value, asked for only where it decides.
-MoveRule move_rule(const Board& b, Node& node, Move m, int check, ExchangeValue& exchange, bool first);
+MoveRule move_rule(const Board& b, const History& history, Node& node, Move m, int check, ExchangeValue& exchange,
+                   bool first);
 
 // A pawn move into the enemy half that no pawn can stop or block.
 bool is_passed_push(const Board& b, Move m);

@@ -8,8 +8,6 @@
 
 #include <sys/mman.h>
 
-TranspositionTable tt;
-
 namespace {
 
 // Large tables are aligned to, and asked to be backed by, huge pages: the
@@ -57,40 +55,79 @@ namespace {
 // 62 of the key's bits are compared; the two lowest hold the bound.
 bool matches(const TTEntry& e, uint64_t key) { return ((e.key_and_bound ^ key) & ~uint64_t(3)) == 0; }
 
+constexpr int DEPTH_SHIFT = 8, SCORE_SHIFT = 16, EVAL_SHIFT = 32, MOVE_SHIFT = 48;
+
+uint64_t pack(const TTEntry& e) {
+  return uint64_t(e.generation) | uint64_t(uint8_t(e.depth)) << DEPTH_SHIFT |
+         uint64_t(uint16_t(e.score)) << SCORE_SHIFT | uint64_t(uint16_t(e.eval)) << EVAL_SHIFT |
+         uint64_t(e.move) << MOVE_SHIFT;
+}
+
 }  // namespace
 
-TTEntry* TranspositionTable::probe(uint64_t key) const {
-  for (TTEntry& e : bucket(key).entries)
-    if (matches(e, key)) return &e;
-  return nullptr;
+// Relaxed order is enough: a torn or stale pair fails the key check.
+TTEntry TTSlot::load() const {
+  const uint64_t d = data.load(std::memory_order_relaxed);
+  const uint64_t c = check.load(std::memory_order_relaxed);
+  return {c ^ d,
+          uint8_t(d),
+          int8_t(uint8_t(d >> DEPTH_SHIFT)),
+          int16_t(uint16_t(d >> SCORE_SHIFT)),
+          int16_t(uint16_t(d >> EVAL_SHIFT)),
+          Move(d >> MOVE_SHIFT)};
+}
+
+void TTSlot::save(const TTEntry& e) {
+  const uint64_t d = pack(e);
+  data.store(d, std::memory_order_relaxed);
+  check.store(e.key_and_bound ^ d, std::memory_order_relaxed);
+}
+
+std::optional<TTEntry> TranspositionTable::probe(uint64_t key) const {
+  for (const TTSlot& slot : bucket(key).slots) {
+    const TTEntry e = slot.load();
+    if (matches(e, key)) return e;
+  }
+  return std::nullopt;
+}
+
+void TranspositionTable::refresh(uint64_t key) {
+  for (TTSlot& slot : bucket(key).slots) {
+    TTEntry e = slot.load();
+    if (matches(e, key)) {
+      e.generation = generation;
+      slot.save(e);
+      return;
+    }
+  }
 }
 
 void TranspositionTable::store(uint64_t key, Bound bound, int depth, int score, int eval, Move move) {
-  TTEntry* entries = bucket(key).entries;
-  TTEntry* target = nullptr;
-  for (int i = 0; i < BUCKET_SIZE && !target; ++i)
-    if (entries[i].key_and_bound == 0 || matches(entries[i], key)) target = &entries[i];
+  TTSlot* slots = bucket(key).slots;
+  TTEntry entries[BUCKET_SIZE];
+  for (int i = 0; i < BUCKET_SIZE; ++i) entries[i] = slots[i].load();
+  int target = -1;
+  for (int i = 0; i < BUCKET_SIZE && target < 0; ++i)
+    if (entries[i].key_and_bound == 0 || matches(entries[i], key)) target = i;
 
-  if (target) {
+  Move kept = move;
+  if (target >= 0) {
     // The same position, or a fresh slot: a result without a move keeps the old one.
-    if (move) target->move = move;
+    if (!move) kept = entries[target].move;
   } else {
     // Prefer a victim from an older search, then a shallower one; a challenger
     // of this search or holding an exact score is spared.
-    target = &entries[0];
+    target = 0;
     for (int i = 1; i < BUCKET_SIZE; ++i) {
       const TTEntry& e = entries[i];
-      const int s = 2 * (target->generation == generation) -
-                    2 * (e.generation == generation || e.bound() == Bound::Exact) + (e.depth < target->depth);
-      if (s > 0) target = &entries[i];
+      const TTEntry& t = entries[target];
+      const int s = 2 * (t.generation == generation) -
+                    2 * (e.generation == generation || e.bound() == Bound::Exact) + (e.depth < t.depth);
+      if (s > 0) target = i;
     }
-    target->move = move;
   }
-  target->key_and_bound = (key & ~uint64_t(3)) ^ uint64_t(bound);
-  target->generation = generation;
-  target->depth = int8_t(depth);
-  target->score = int16_t(score);
-  target->eval = int16_t(eval);
+  slots[target].save({(key & ~uint64_t(3)) ^ uint64_t(bound), generation, int8_t(depth), int16_t(score),
+                      int16_t(eval), kept});
 }
 
 bool can_return_tt(bool is_pv, const TTEntry& entry, int depth, int beta, int ply) {

@@ -1,7 +1,9 @@
 // The transposition table: buckets of four entries, one cache line each.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "board/board.h"
 
@@ -15,6 +17,7 @@ constexpr int INF_SCORE = 32767;
 // Kept in the two low bits of an entry's key.
 enum class Bound : uint64_t { Upper = 0, Exact = 1, Lower = 2 };
 
+// One entry as the search reads it: a copy, never the table's own memory.
 struct TTEntry {
   uint64_t key_and_bound;  // 0 marks an empty entry
   uint8_t generation;
@@ -26,12 +29,24 @@ struct TTEntry {
   Bound bound() const { return Bound(key_and_bound & 3); }
 };
 
+// An entry as the table holds it, in two words that threads read and write
+// without locks: `check` is the key and bound XOR the data, so an entry torn
+// by two threads storing at once no longer matches its key and is a miss.
+struct TTSlot {
+  std::atomic<uint64_t> check;
+  std::atomic<uint64_t> data;  // generation, depth, score, eval and move
+
+  TTEntry load() const;
+  void save(const TTEntry& e);
+};
+
 constexpr int BUCKET_SIZE = 4;
 
 struct alignas(64) TTBucket {
-  TTEntry entries[BUCKET_SIZE];
+  TTSlot slots[BUCKET_SIZE];
 };
 static_assert(sizeof(TTBucket) == 64);
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
 struct TranspositionTable {
   uint64_t bucket_count = 0;  // a power of two, or 0 before the first resize
@@ -52,14 +67,15 @@ struct TranspositionTable {
 
   TTBucket& bucket(uint64_t key) const { return buckets[key & (bucket_count - 1)]; }
   void prefetch(uint64_t key) const { __builtin_prefetch(&bucket(key)); }
-  TTEntry* probe(uint64_t key) const;
+  std::optional<TTEntry> probe(uint64_t key) const;
+  // Marks the position's entry as used by this search, so it is kept longer.
+  void refresh(uint64_t key);
   void store(uint64_t key, Bound bound, int depth, int score, int eval, Move move);
 
  private:
   void release();
 };
 
-extern TranspositionTable tt;
 
 // The position's key with the castling rights and en-passant square mixed in.
 inline uint64_t tt_key(const Board& b) {

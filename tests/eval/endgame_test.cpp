@@ -49,7 +49,7 @@ TEST(KpkBitbase, KnownPositionsAndTheirMirrors) {
       EXPECT_EQ(kpk_draw(fen), !c.won) << fen;
       Probe probe(fen);
       if (!c.won) {
-        EXPECT_EQ(evaluate(*probe.board), 0) << fen;
+        EXPECT_EQ(evaluate(*probe.board, test_pawns()), 0) << fen;
       }
     }
   }
@@ -113,9 +113,9 @@ TEST(WrongBishop, RookPawnWhoseCornerTheBishopCannotCover) {
       Probe probe(fen);
       EXPECT_EQ(kbpk_is_draw(*probe.board), c.draw) << c.name << ": " << fen;
       if (c.draw) {
-        EXPECT_EQ(evaluate(*probe.board), 0) << c.name << ": " << fen;
+        EXPECT_EQ(evaluate(*probe.board, test_pawns()), 0) << c.name << ": " << fen;
       } else {
-        EXPECT_NE(evaluate(*probe.board), 0) << c.name << ": " << fen;
+        EXPECT_NE(evaluate(*probe.board, test_pawns()), 0) << c.name << ": " << fen;
       }
     }
   }

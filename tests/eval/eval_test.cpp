@@ -12,7 +12,7 @@ TEST(Evaluate, StartPositionIsExactlyEven) {
   Probe probe(START_FEN);
   EXPECT_EQ(probe.board->st->piece_psq[WHITE], 3295);
   EXPECT_EQ(probe.board->st->piece_psq[BLACK], 3295);
-  EXPECT_EQ(evaluate(*probe.board), 0);
+  EXPECT_EQ(evaluate(*probe.board, test_pawns()), 0);
 }
 
 TEST(Material, BishopPairAndRookPair) {
@@ -87,7 +87,7 @@ TEST(EvalCommand, SubtractsTheHangingPenalty) {
   // Loose knight and queen cost 165 of White's score.
   const std::string fen = "r3r2k/8/8/Q7/4N3/8/8/7K w - - 0 1";
   Probe probe(fen);
-  const int expected = evaluate(*probe.board) - 165 + 4;
+  const int expected = evaluate(*probe.board, test_pawns()) - 165 + 4;
   const std::string output = run_engine("position fen " + fen + "\\neval\\n");
   EXPECT_NE(output.find("\neval = " + std::to_string(expected) + "\n"), std::string::npos) << output;
 }

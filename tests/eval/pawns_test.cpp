@@ -15,9 +15,9 @@ ScorePair structure_only(const std::string& fen, Color side) {
 // The passed-pawn score that is computed on every call, outside the cache.
 ScorePair uncached_pass(const std::string& fen) {
   Probe probe(fen);
-  pawn_entry(*probe.board) = {};
+  test_pawns().entry(*probe.board) = {};
   probe.run(eval_pawns);
-  const PawnEntry& entry = pawn_entry(*probe.board);
+  const PawnEntry& entry = test_pawns().entry(*probe.board);
   return probe.ctx.acc[WHITE] - probe.ctx.acc[BLACK] - entry.score;
 }
 
@@ -97,23 +97,23 @@ TEST(PawnCache, HitGivesTheSameEvaluationAsMiss) {
   for (const char* fen : fens) {
     Probe probe(fen);
     const Board& b = *probe.board;
-    pawn_entry(b) = {};
-    const int missed = evaluate(b);
-    EXPECT_EQ(pawn_entry(b).key, pawn_entry_key(b));
-    EXPECT_EQ(evaluate(b), missed) << fen;
+    test_pawns().entry(b) = {};
+    const int missed = evaluate(b, test_pawns());
+    EXPECT_EQ(test_pawns().entry(b).key, pawn_entry_key(b));
+    EXPECT_EQ(evaluate(b, test_pawns()), missed) << fen;
   }
 }
 
 TEST(PawnCache, EntryHoldsThePassedPawnsAndIsReadOnAHit) {
   Probe probe("4k3/p7/8/1P6/8/8/6P1/4K3 w - - 0 1");
   const Board& b = *probe.board;
-  PawnEntry& entry = pawn_entry(b);
+  PawnEntry& entry = test_pawns().entry(b);
   entry = {};
-  const int fresh = evaluate(b);
+  const int fresh = evaluate(b, test_pawns());
   EXPECT_EQ(entry.passed, bit(G2));  // a7 stops b5, the g-pawn is free
   // A changed cached score shows up in the next evaluation: it is used.
   entry.score += ScorePair{64, 64};
-  EXPECT_EQ(evaluate(b), fresh + 64);
+  EXPECT_EQ(evaluate(b, test_pawns()), fresh + 64);
   entry = {};
 }
 
@@ -125,16 +125,16 @@ TEST(PawnCache, BothSidesToMoveShareAnEntry) {
   Probe black(std::string(placement) + " b KQkq - 0 6");
   const Board &w = *white.board, &b = *black.board;
   ASSERT_EQ(pawn_entry_key(w), pawn_entry_key(b));
-  EXPECT_EQ(&pawn_entry(w), &pawn_entry(b));
+  EXPECT_EQ(&test_pawns().entry(w), &test_pawns().entry(b));
 
-  pawn_entry(b) = {};
-  const int black_missed = evaluate(b);
-  pawn_entry(w) = {};
-  const int white_missed = evaluate(w);
-  EXPECT_EQ(evaluate(b), black_missed);  // a hit on the entry White filled
-  pawn_entry(b) = {};
-  evaluate(b);
-  EXPECT_EQ(evaluate(w), white_missed);  // and the other way round
+  test_pawns().entry(b) = {};
+  const int black_missed = evaluate(b, test_pawns());
+  test_pawns().entry(w) = {};
+  const int white_missed = evaluate(w, test_pawns());
+  EXPECT_EQ(evaluate(b, test_pawns()), black_missed);  // a hit on the entry White filled
+  test_pawns().entry(b) = {};
+  evaluate(b, test_pawns());
+  EXPECT_EQ(evaluate(w, test_pawns()), white_missed);  // and the other way round
 }
 
 }  // namespace

@@ -15,6 +15,12 @@
 #include "eval/eval.h"
 #include "eval/terms.h"
 
+// One pawn cache for every test of the evaluation.
+inline PawnCache& test_pawns() {
+  static PawnCache cache;
+  return cache;
+}
+
 struct Probe {
   std::unique_ptr<Board> board = std::make_unique<Board>();
   EvalContext ctx{};
@@ -23,6 +29,7 @@ struct Probe {
     set_fen(*board, fen);
     ctx.scale = 16;
     ctx.board = board.get();
+    ctx.pawns = &test_pawns();
     set_side(ctx, side);
   }
 

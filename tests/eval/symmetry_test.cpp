@@ -43,7 +43,7 @@ TEST(Symmetry, MirroredPositionsEvaluateAlike) {
         const Mirror mirror(*b);
         const std::string fen = get_fen(*b);
         ASSERT_EQ(mirror_fen(get_fen(*mirror.board)), fen);
-        EXPECT_EQ(evaluate(*b), evaluate(*mirror.board)) << fen;
+        EXPECT_EQ(evaluate(*b, test_pawns()), evaluate(*mirror.board, test_pawns())) << fen;
         EXPECT_EQ(hanging_value(*b, hanging_pieces(*b)), hanging_value(*mirror.board, hanging_pieces(*mirror.board)))
             << fen;
         ++positions;
@@ -64,10 +64,10 @@ TEST(Symmetry, PawnCacheHitsAndMissesAgree) {
   for (const char* start : WALK_STARTS) {
     set_fen(*b, start);
     for (int ply = 0; ply < WALK_LENGTH; ++ply) {
-      const int first = evaluate(*b);
-      pawn_entry(*b) = {};
-      EXPECT_EQ(evaluate(*b), first) << get_fen(*b);  // recomputed after a miss
-      EXPECT_EQ(evaluate(*b), first) << get_fen(*b);  // and read back on a hit
+      const int first = evaluate(*b, test_pawns());
+      test_pawns().entry(*b) = {};
+      EXPECT_EQ(evaluate(*b, test_pawns()), first) << get_fen(*b);  // recomputed after a miss
+      EXPECT_EQ(evaluate(*b, test_pawns()), first) << get_fen(*b);  // and read back on a hit
 
       Move list[MAX_MOVES];
       Move* const end = gen_moves(*b, list);

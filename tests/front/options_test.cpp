@@ -4,20 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 
-#include "search/tt.h"
+#include "front/engine.h"
 
 namespace {
 
 // Runs the words after "setoption" on the table; what it printed.
-template <typename Record>
-std::string set(std::span<const UciOption<Record>> table, Record& values, const std::string& words) {
+template <typename Record, typename Context>
+std::string set(std::span<const UciOption<Record, Context>> table, Record& values, Context& context,
+                const std::string& words) {
   std::istringstream stream(words);
   testing::internal::CaptureStdout();
-  set_option(table, values, stream);
+  set_option(table, values, context, stream);
   return testing::internal::GetCapturedStdout();
+}
+
+// Runs the words after "setoption" on a fresh engine's options.
+std::unique_ptr<Engine> engine_after(const std::string& words, std::string& printed) {
+  auto engine = std::make_unique<Engine>();
+  printed = set(engine_options(), engine->options, *engine, words);
+  return engine;
 }
 
 bool is_one_info_line(const std::string& printed) {
@@ -34,6 +43,8 @@ TEST(EngineOptions, ValuesNamesAndRanges) {
       {"name HASH value +40", {.Hash = 40}},
       {"name Hash value 0", {.Hash = 1}},
       {"name Hash value 100000", {.Hash = 8192}},
+      {"name threads value 4", {.Threads = 4}},
+      {"name Threads value 5000", {.Threads = 1024}},
       {"name Contempt value -0", {.Contempt = 0}},
       {"name contempt value 101", {.Contempt = 100}},
       {"name Ponder value true", {.Ponder = true}},
@@ -44,9 +55,11 @@ TEST(EngineOptions, ValuesNamesAndRanges) {
       {"name UCI_Elo value 99999999999", {.UCI_Elo = 2700}},
   };
   for (const auto& c : cases) {
-    EngineOptions options;
-    EXPECT_EQ(set(engine_options(), options, c.words), "") << c.words;
+    std::string printed;
+    const EngineOptions& options = engine_after(c.words, printed)->options;
+    EXPECT_EQ(printed, "") << c.words;
     EXPECT_EQ(options.Hash, c.expected.Hash) << c.words;
+    EXPECT_EQ(options.Threads, c.expected.Threads) << c.words;
     EXPECT_EQ(options.Contempt, c.expected.Contempt) << c.words;
     EXPECT_EQ(options.Ponder, c.expected.Ponder) << c.words;
     EXPECT_EQ(options.UCI_LimitStrength, c.expected.UCI_LimitStrength) << c.words;
@@ -67,8 +80,8 @@ TEST(EngineOptions, UnknownNamesAndUnreadableValuesAreNamedAndChangeNothing) {
       {"", "name"},                              {"name", "''"},
   };
   for (const auto& c : cases) {
-    EngineOptions options;
-    const std::string printed = set(engine_options(), options, c.words);
+    std::string printed;
+    const EngineOptions& options = engine_after(c.words, printed)->options;
     EXPECT_TRUE(is_one_info_line(printed)) << c.words << ": " << printed;
     EXPECT_NE(printed.find(c.named), std::string::npos) << c.words << ": " << printed;
     EXPECT_EQ(options.Hash, 16) << c.words;
@@ -78,24 +91,28 @@ TEST(EngineOptions, UnknownNamesAndUnreadableValuesAreNamedAndChangeNothing) {
 
 TEST(EngineOptions, ClearHashEmptiesTheTableAtOnceWhateverTheCase) {
   for (const char* words : {"name Clear Hash", "name clear   HASH"}) {
+    const auto engine = std::make_unique<Engine>();
+    TranspositionTable& tt = engine->table;
     tt.resize(uint64_t(1) << 20);
     tt.new_search();
     tt.store(0x123456789ABCDEF0, Bound::Exact, 3, 1, 1, 0x0C1C);
-    EngineOptions options;
-    EXPECT_EQ(set(engine_options(), options, words), "") << words;
-    EXPECT_EQ(tt.probe(0x123456789ABCDEF0), nullptr) << words;
+    EXPECT_EQ(set(engine_options(), engine->options, *engine, words), "") << words;
+    EXPECT_FALSE(tt.probe(0x123456789ABCDEF0)) << words;
     EXPECT_EQ(tt.generation, 0) << words;
   }
 }
 
-TEST(EngineOptions, HashTakesEffectWhenTheTableIsSized) {
-  tt.resize(uint64_t(1) << 20);
-  EngineOptions options;
-  set(engine_options(), options, "name Hash value 100");
-  EXPECT_EQ(tt.bucket_count, 16384u);
-  size_table_to_hash(options);
-  EXPECT_EQ(tt.bucket_count, (uint64_t(64) << 20) / 64);
-  EXPECT_EQ(options.Hash, 100);
+TEST(EngineOptions, HashAndThreadsTakeEffectWhenSizesAreApplied) {
+  const auto engine = std::make_unique<Engine>();
+  engine->table.resize(uint64_t(1) << 20);
+  set(engine_options(), engine->options, *engine, "name Hash value 100");
+  set(engine_options(), engine->options, *engine, "name Threads value 3");
+  EXPECT_EQ(engine->table.bucket_count, 16384u);
+  EXPECT_EQ(engine->threads.count(), 1);
+  apply_sizes(*engine);
+  EXPECT_EQ(engine->table.bucket_count, (uint64_t(64) << 20) / 64);
+  EXPECT_EQ(engine->options.Hash, 100);
+  EXPECT_EQ(engine->threads.count(), 3);
 }
 
 // A record with the types the engine's own table does not use yet.
@@ -130,7 +147,7 @@ TEST(OptionTable, StringAndComboValues) {
   };
   for (const auto& c : cases) {
     TextRecord values{.Path = "old"};
-    const std::string printed = set(text_table(), values, c.words);
+    const std::string printed = set(text_table(), values, values, c.words);
     EXPECT_EQ(printed.empty(), !c.refused) << c.words << ": " << printed;
     EXPECT_EQ(values.Path, c.path) << c.words;
     EXPECT_EQ(values.Style, c.style) << c.words;
@@ -152,7 +169,8 @@ TEST(OptionTable, AnnouncesTheRecordsDefaults) {
             "option name Contempt type spin default 25 min 0 max 100\n"
             "option name Ponder type check default false\n"
             "option name UCI_LimitStrength type check default false\n"
-            "option name UCI_Elo type spin default 1500 min 1500 max 2700\n");
+            "option name UCI_Elo type spin default 1500 min 1500 max 2700\n"
+            "option name Threads type spin default 1 min 1 max 1024\n");
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ TEST(Protocol, UciReply) {
             "option name Ponder type check default false\n"
             "option name UCI_LimitStrength type check default false\n"
             "option name UCI_Elo type spin default 1500 min 1500 max 2700\n"
+            "option name Threads type spin default 1 min 1 max 1024\n"
             "uciok\n");
 }
 

@@ -70,25 +70,24 @@ TEST(See, QuickSignAgreesWithTheExchange) {
 }
 
 TEST(History, UpdateHalvesTheWholeTableAtTheLimit) {
-  clear_history();
+  History history;
   const auto b = board_from(START_FEN);
   const Move g1f3 = legal_move(*b, "g1f3");
-  history[WHITE][KNIGHT][F3] = 1990;
-  history[BLACK][PAWN][E5] = -3;
-  history[WHITE][QUEEN][D4] = 1991;
-  update_history(*b, g1f3, 10);
-  EXPECT_EQ(history[WHITE][KNIGHT][F3], 1000);
-  EXPECT_EQ(history[BLACK][PAWN][E5], -1);
-  EXPECT_EQ(history[WHITE][QUEEN][D4], 995);
-  update_history(*b, g1f3, -2999);
-  EXPECT_EQ(history[WHITE][KNIGHT][F3], -1999);
-  update_history(*b, g1f3, -1);
-  EXPECT_EQ(history[WHITE][KNIGHT][F3], -1000);
-  clear_history();
+  history.scores[WHITE][KNIGHT][F3] = 1990;
+  history.scores[BLACK][PAWN][E5] = -3;
+  history.scores[WHITE][QUEEN][D4] = 1991;
+  history.update(*b, g1f3, 10);
+  EXPECT_EQ(history.scores[WHITE][KNIGHT][F3], 1000);
+  EXPECT_EQ(history.scores[BLACK][PAWN][E5], -1);
+  EXPECT_EQ(history.scores[WHITE][QUEEN][D4], 995);
+  history.update(*b, g1f3, -2999);
+  EXPECT_EQ(history.scores[WHITE][KNIGHT][F3], -1999);
+  history.update(*b, g1f3, -1);
+  EXPECT_EQ(history.scores[WHITE][KNIGHT][F3], -1000);
 }
 
 TEST(Refutations, KeyProbeAndStore) {
-  clear_refutations();
+  const auto refutations = std::make_unique<RefutationTable>();
   const auto b = board_from(START_FEN);
   EXPECT_EQ(refutation_key(*b), 0u);  // at the root nothing has been played
   play(*b, legal_move(*b, "e2e4"));
@@ -100,15 +99,14 @@ TEST(Refutations, KeyProbeAndStore) {
 
   const Move m = legal_move(*b, "b8c6");
   const uint64_t key = refutation_key(*b);
-  EXPECT_EQ(probe_refutation(refutations, key), 0);
-  store_refutation(refutations, key, m);
-  EXPECT_EQ(probe_refutation(refutations, key), m);
+  EXPECT_EQ(probe_refutation(*refutations, key), 0);
+  store_refutation(*refutations, key, m);
+  EXPECT_EQ(probe_refutation(*refutations, key), m);
   // Another key on the same slot finds nothing, and overwrites it when stored.
   const uint64_t other = key ^ (uint64_t(1) << 20);
-  EXPECT_EQ(probe_refutation(refutations, other), 0);
-  store_refutation(refutations, other, 0x0FFF);
-  EXPECT_EQ(probe_refutation(refutations, key), 0);
-  clear_refutations();
+  EXPECT_EQ(probe_refutation(*refutations, other), 0);
+  store_refutation(*refutations, other, 0x0FFF);
+  EXPECT_EQ(probe_refutation(*refutations, key), 0);
 }
 
 std::vector<Move> drain(MoveSorter& sorter) {
@@ -118,8 +116,8 @@ std::vector<Move> drain(MoveSorter& sorter) {
 }
 
 TEST(MoveSorter, MainSearchOrder) {
-  clear_history();
-  clear_refutations();
+  History history;
+  const auto refutations = std::make_unique<RefutationTable>();
   // Qxb4 wins a knight, Qxd5 loses the queen for a pawn.
   const auto b = board_from("4k3/8/2p5/3p4/1n6/8/3Q4/4K2R w K - 0 1");
   SearchStack ss{};
@@ -127,13 +125,13 @@ TEST(MoveSorter, MainSearchOrder) {
   ss.killer[0] = legal_move(*b, "e1f1");
   ss.killer[1] = legal_move(*b, "d2d3");
   const Move refutation = legal_move(*b, "h1h3");
-  store_refutation(refutations, refutation_key(*b), refutation);
+  store_refutation(*refutations, refutation_key(*b), refutation);
   const Move liked = legal_move(*b, "d2e3"), disliked = legal_move(*b, "d2c3");
-  history[WHITE][QUEEN][E3] = 50;
-  history[WHITE][QUEEN][C3] = -50;
+  history.scores[WHITE][QUEEN][E3] = 50;
+  history.scores[WHITE][QUEEN][C3] = -50;
 
   MoveSorter sorter;
-  sorter.init(*b, 3, &ss, refutations);
+  sorter.init(*b, 3, &ss, history, refutations.get());
   EXPECT_EQ(sorter.mode, AllMoves);
   EXPECT_EQ(sorter.refutation_move, refutation);
   const std::vector<Move> order = drain(sorter);
@@ -154,26 +152,26 @@ TEST(MoveSorter, MainSearchOrder) {
   std::vector<Move> back;
   while (const Move m = sorter.previous()) back.push_back(m);
   EXPECT_EQ(back, std::vector<Move>(order.rbegin(), order.rend()));
-  clear_history();
-  clear_refutations();
 }
 
 TEST(MoveSorter, HandsOutExchangeValues) {
+  const History history;
   const auto b = board_from("4k3/8/2p5/3p4/1n6/8/3Q4/4K2R w K - 0 1");
   SearchStack ss{};
   MoveSorter sorter;
-  sorter.init(*b, 2, &ss, nullptr);
+  sorter.init(*b, 2, &ss, history, nullptr);
   for (Move m; (m = sorter.next());) EXPECT_EQ(sorter.exchange()(), see(*b, m)) << move_to_text(m);
 }
 
 TEST(MoveSorter, QuiescenceModes) {
+  const History history;
   // Captures of a queen and a rook, a promotion, and a quiet check.
   const auto b = board_from("r3k3/1P6/8/3q4/2P1P3/8/8/3RK2R w - - 0 1");
   SearchStack ss{};
   ss.killer[0] = legal_move(*b, "d1d2");
 
   MoveSorter captures;
-  captures.init(*b, -1, &ss, nullptr);
+  captures.init(*b, -1, &ss, history, nullptr);
   EXPECT_EQ(captures.mode, CapturesOnly);
   const std::vector<Move> order = drain(captures);
   std::vector<std::string> texts;
@@ -184,7 +182,7 @@ TEST(MoveSorter, QuiescenceModes) {
   EXPECT_EQ(texts, expected);
 
   MoveSorter checks;
-  checks.init(*b, 0, &ss, nullptr);
+  checks.init(*b, 0, &ss, history, nullptr);
   EXPECT_EQ(checks.mode, CapturesAndChecks);
   const std::vector<Move> with_checks = drain(checks);
   EXPECT_NE(std::find(with_checks.begin(), with_checks.end(), legal_move(*b, "h1h8")), with_checks.end());
@@ -192,13 +190,13 @@ TEST(MoveSorter, QuiescenceModes) {
 }
 
 TEST(MoveSorter, InCheckAtTheHorizonKillersAreOrdinaryQuietMoves) {
-  clear_history();
+  const History history;
   const auto b = board_from("4k3/8/8/8/8/8/3q4/R3K3 w - - 0 1");
   ASSERT_NE(b->st->checkers, 0u);
   SearchStack ss{};
   ss.killer[0] = legal_move(*b, "e1f1");
   MoveSorter sorter;
-  sorter.init(*b, 0, &ss, nullptr);
+  sorter.init(*b, 0, &ss, history, nullptr);
   EXPECT_EQ(sorter.mode, AllMoves);
   EXPECT_EQ(sorter.refutation_move, 0);
   // Kxd2 is a capture and wins the queen: first in spite of the killer.

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "eval/eval.h"
+#include "front/engine.h"
 #include "front/go.h"
-#include "front/options.h"
-#include "front/poll.h"
-#include "search/iterate.h"
 #include "search/movesort.h"
+#include "search/test_search.h"
 
 namespace {
 
@@ -25,32 +24,30 @@ struct Outcome {
 
 class SearchTest : public testing::Test {
  protected:
-  std::unique_ptr<Board> b = std::make_unique<Board>();
-  EngineOptions options;
+  std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+  Board* b = &engine->board;
+  EngineOptions& options = engine->options;
 
-  void SetUp() override {
-    tt.resize(uint64_t(4) << 20);
-    tt.clear();
-    clear_refutations();
-    poll_interval = 0;
-  }
-  void TearDown() override { poll_interval = 0; }
+  void SetUp() override { engine->table.resize(uint64_t(4) << 20); }
+
+  uint64_t nodes() const { return engine->threads.nodes(); }
 
   Outcome run(const std::string& fen, int depth) {
     set_fen(*b, fen);
     SearchLimits limits;
     limits.depth = depth;
     limits.contempt = options.Contempt;
+    SearchSignals signals;
     testing::internal::CaptureStdout();
-    const uint32_t result = search_position(*b, limits);
-    return {split(testing::internal::GetCapturedStdout()), Move(result), Move(result >> 16)};
+    const SearchResult result = engine->threads.search(*b, limits, engine->table, signals, nullptr, 0);
+    return {split(testing::internal::GetCapturedStdout()), result.best, result.ponder};
   }
 
   // The "go" command on the current Board; its output lines.
   std::vector<std::string> go(const std::string& words) {
     std::istringstream stream(words);
     testing::internal::CaptureStdout();
-    go_command(*b, options, stream);
+    go_command(*engine, stream);
     return split(testing::internal::GetCapturedStdout());
   }
 
@@ -106,7 +103,7 @@ TEST_F(SearchTest, PerpetualCheckIsADrawWithTheContempt) {
   EXPECT_TRUE(contains(o.lines.back(), "info score cp -25 depth 8 ")) << o.lines.back();
   EXPECT_EQ(move_to_text(o.best), "g6e8");
   options.Contempt = 0;
-  tt.clear();  // its entries hold the old draw score
+  engine->table.clear();  // its entries hold the old draw score
   o = run(fen, 8);
   EXPECT_TRUE(contains(o.lines.back(), "info score cp 0 depth 8 ")) << o.lines.back();
 }
@@ -148,7 +145,7 @@ TEST_F(SearchTest, NodeBudgetStopsAtTheFirstPollAtOrAboveIt) {
   set_fen(*b, START_FEN);
   const uint64_t key = b->st->key;
   const std::vector<std::string> lines = go("nodes 10000");
-  EXPECT_EQ(node_count, 10240u);
+  EXPECT_EQ(nodes(), 10240u);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
   // The interrupted line was taken back.
@@ -169,7 +166,6 @@ TEST_F(SearchTest, LeastTimeBudgetIsKeptForAWinningCapture) {
   // exd5 wins the queen, which halves the time limit: 1 ms must not become none.
   set_fen(*b, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
   const std::vector<std::string> lines = go("wtime 50 btime 50");
-  EXPECT_EQ(time_limit, 1);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back().rfind("bestmove e4d5", 0), 0u) << lines.back();
   // Unlimited, this trivial ending would be searched to the last depth.
@@ -179,10 +175,11 @@ TEST_F(SearchTest, LeastTimeBudgetIsKeptForAWinningCapture) {
 
 TEST_F(SearchTest, ExhaustedClockStillLimitsTheSearch) {
   set_fen(*b, START_FEN);
-  const std::vector<std::string> lines = go("wtime 0 btime 0 winc 0 binc 0");
-  EXPECT_EQ(time_budgets[0], 1);
-  EXPECT_EQ(time_budgets[1], 1);
-  EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u);
+  std::istringstream words("wtime 0 btime 0 winc 0 binc 0");
+  const TimeBudget budget = allocate_time(read_limits(*b, words));
+  EXPECT_EQ(budget.normal, 1);
+  EXPECT_EQ(budget.extended, 1);
+  EXPECT_EQ(go("wtime 0 btime 0 winc 0 binc 0").back().rfind("bestmove ", 0), 0u);
 }
 
 TEST_F(SearchTest, StrengthLimitSearchesItsNodeBudget) {
@@ -196,7 +193,7 @@ TEST_F(SearchTest, StrengthLimitSearchesItsNodeBudget) {
     set_fen(*b, START_FEN);
     // The budget replaces the depth limit.
     go("depth 1");
-    EXPECT_EQ(node_count, c.stop) << c.elo;
+    EXPECT_EQ(nodes(), c.stop) << c.elo;
   }
 }
 
@@ -208,43 +205,47 @@ TEST_F(SearchTest, ADrawnOrEmptySearchStillPlaysALegalMove) {
   EXPECT_EQ(go("depth -2").back(), "bestmove b1a3");
 }
 
-TEST_F(SearchTest, MateDistancePruningAtPly5) {
-  set_fen(*b, START_FEN);
-  SearchStack stack[MAX_PLY + 1] = {};
-  for (int i = 0; i <= MAX_PLY; ++i) stack[i].ply = i;
+// The search called directly, on a searcher of the test's own.
+class DirectSearchTest : public testing::Test {
+ protected:
+  std::unique_ptr<TestSearch> test = std::make_unique<TestSearch>();
+  Searcher& searcher = *test->searcher;
+  Board* b = &searcher.board;
+  SearchStack* stack = searcher.stack;
   Move pv[MAX_PLY + 1] = {};
-  b->root_st = b->st;
-  EXPECT_EQ(search(*b, 15994, 15999, 3, Cut, &stack[5], pv), 15994);
+
+  void SetUp() override {
+    for (int i = 0; i <= MAX_PLY; ++i) stack[i].ply = i;
+  }
+  void set_up(const char* fen) {
+    set_fen(*b, fen);
+    b->root_st = b->st;
+  }
+};
+
+TEST_F(DirectSearchTest, MateDistancePruningAtPly5) {
+  set_up(START_FEN);
+  EXPECT_EQ(search(searcher, 15994, 15999, 3, Cut, &stack[5], pv), 15994);
 }
 
-TEST_F(SearchTest, CheckmateAndStalemateScores) {
-  SearchStack stack[MAX_PLY + 1] = {};
-  for (int i = 0; i <= MAX_PLY; ++i) stack[i].ply = i;
-  Move pv[MAX_PLY + 1] = {};
-  draw_score[WHITE] = -7;
-  draw_score[BLACK] = 7;
-  set_fen(*b, "R6k/6pp/8/8/8/8/8/6K1 b - - 0 1");
-  b->root_st = b->st;
-  EXPECT_EQ(search(*b, -INF_SCORE, INF_SCORE, 2, PV, &stack[3], pv), 3 - MATE_SCORE);
-  set_fen(*b, "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-  b->root_st = b->st;
-  EXPECT_EQ(search(*b, -INF_SCORE, INF_SCORE, 2, PV, &stack[3], pv), 7);
+TEST_F(DirectSearchTest, CheckmateAndStalemateScores) {
+  test->shared.draw_score[WHITE] = -7;
+  test->shared.draw_score[BLACK] = 7;
+  set_up("R6k/6pp/8/8/8/8/8/6K1 b - - 0 1");
+  EXPECT_EQ(search(searcher, -INF_SCORE, INF_SCORE, 2, PV, &stack[3], pv), 3 - MATE_SCORE);
+  set_up("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+  EXPECT_EQ(search(searcher, -INF_SCORE, INF_SCORE, 2, PV, &stack[3], pv), 7);
 }
 
-TEST_F(SearchTest, QuiescenceAtTheLastPlyReturnsTheStaticScore) {
-  SearchStack stack[MAX_PLY + 1] = {};
-  for (int i = 0; i <= MAX_PLY; ++i) stack[i].ply = i;
-  Move pv[MAX_PLY + 1] = {};
+TEST_F(DirectSearchTest, QuiescenceAtTheLastPlyReturnsTheStaticScore) {
   // White to move could take the queen, but no child may be searched here.
-  set_fen(*b, "4k3/8/8/3q4/4P3/8/8/R3K3 w - - 0 1");
-  b->root_st = b->st;
-  node_count = 0;
-  const int expected = evaluate(*b) - hanging_value(*b, hanging_pieces(*b)) + TEMPO;
-  EXPECT_EQ(qsearch(*b, -INF_SCORE, INF_SCORE, 0, PV, &stack[MAX_PLY - 1], pv), expected);
-  EXPECT_EQ(node_count, 1u);
+  set_up("4k3/8/8/3q4/4P3/8/8/R3K3 w - - 0 1");
+  const int expected = evaluate(*b, searcher.pawns) - hanging_value(*b, hanging_pieces(*b)) + TEMPO;
+  EXPECT_EQ(qsearch(searcher, -INF_SCORE, INF_SCORE, 0, PV, &stack[MAX_PLY - 1], pv), expected);
+  EXPECT_EQ(searcher.nodes, 1u);
   ASSERT_LT(expected, 0);
   // From ply 127 the main search hands over, and deeper plies stay in bounds.
-  const int score = search(*b, -INF_SCORE, INF_SCORE, 30, PV, &stack[127], pv);
+  const int score = search(searcher, -INF_SCORE, INF_SCORE, 30, PV, &stack[127], pv);
   EXPECT_GT(score, 0);
   EXPECT_EQ(move_to_text(pv[0]), "e4d5");
   EXPECT_EQ(b->st, b->states);

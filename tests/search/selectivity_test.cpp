@@ -7,21 +7,23 @@
 
 #include "board/board_checks.h"
 #include "search/movesort.h"
+#include "search/test_search.h"
 
 namespace {
 
 class SelectivityTest : public testing::Test {
  protected:
-  std::unique_ptr<Board> b = std::make_unique<Board>();
+  std::unique_ptr<TestSearch> search = std::make_unique<TestSearch>();
+  Searcher& searcher = *search->searcher;
+  Board* b = &searcher.board;
+  History& history = searcher.history;
   SearchStack stack[MAX_PLY + 1] = {};
   Move child_pv[MAX_PLY] = {};
   Node node{};
 
   void SetUp() override {
-    clear_history();
     for (int i = 0; i <= MAX_PLY; ++i) stack[i].ply = i;
   }
-  void TearDown() override { clear_history(); }
 
   // A quiet non-PV node at ply 2 with window (alpha, alpha + 1).
   void setup(const char* fen, int depth, NodeType type = Cut, int alpha = 0) {
@@ -43,7 +45,7 @@ class SelectivityTest : public testing::Test {
   MoveRule rule(const char* text, bool first = false) {
     const Move m = move(text);
     ExchangeValue exchange{*b, m, SEE_UNKNOWN};
-    return move_rule(*b, node, m, gives_check(*b, m), exchange, first);
+    return move_rule(*b, history, node, m, gives_check(*b, m), exchange, first);
   }
 };
 
@@ -61,7 +63,7 @@ TEST_F(SelectivityTest, BadQuietMovesAreReducedMoreOnceCounted) {
   // at the third when the node was called as Cut.
   for (NodeType type : {All, Cut}) {
     setup("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 5, type);
-    history[WHITE][ROOK][A4] = -10;
+    history.scores[WHITE][ROOK][A4] = -10;
     const int threshold = type == Cut ? 3 : 4;
     for (int i = 1; i <= 5; ++i) {
       const MoveRule r = rule("a1a4");
@@ -83,13 +85,13 @@ TEST_F(SelectivityTest, BadCaptureIsReducedByOne) {
 TEST_F(SelectivityTest, LosingDirectCheckIsNotExtendedButNeverPrunedOrReduced) {
   // Rd8+ can be taken by the king; Ra8+ cannot.
   setup("4k3/8/8/8/8/8/8/R2RK3 w - - 0 1", 1);
-  history[WHITE][ROOK][D8] = -10;
+  history.scores[WHITE][ROOK][D8] = -10;
   MoveRule r = rule("d1d8");
   EXPECT_EQ(r.new_depth, 0);
   EXPECT_FALSE(r.pruned);
   EXPECT_EQ(r.reduction, 0);
   setup("4k3/8/8/8/8/8/8/R2RK3 w - - 0 1", 3);
-  history[WHITE][ROOK][D8] = -10;
+  history.scores[WHITE][ROOK][D8] = -10;
   r = rule("d1d8");
   EXPECT_EQ(r.new_depth, 2);
   EXPECT_EQ(r.reduction, 0);
@@ -113,7 +115,7 @@ TEST_F(SelectivityTest, ExchangePruningAtTheHorizon) {
   }
   // A bad quiet move that loses nothing is searched at depth 1, unreduced.
   setup("4k3/8/8/2p5/8/8/8/1R2K3 w - - 0 1", 1);
-  history[WHITE][ROOK][B2] = -10;
+  history.scores[WHITE][ROOK][B2] = -10;
   const MoveRule r = rule("b1b2");
   EXPECT_FALSE(r.pruned);
   EXPECT_EQ(r.reduction, 0);
@@ -163,25 +165,22 @@ TEST_F(SelectivityTest, RefutesThreat) {
 }
 
 TEST_F(SelectivityTest, EvalPruningNeedsPiecesRazoringDoesNot) {
-  tt.resize(uint64_t(1) << 20);
-  tt.clear();
-  draw_score[WHITE] = draw_score[BLACK] = 0;
   // Far above beta with a knight: the node is cut at once.
   setup("4k3/8/8/8/8/8/4P3/1N2K3 w - - 0 1", 1, All, -2000);
   stack[2].eval = node.adjusted = 500;
   stack[2].skip_null = true;
   int score = 0;
-  EXPECT_TRUE(prune_node(*b, node, score));
+  EXPECT_TRUE(prune_node(searcher, node, score));
   EXPECT_EQ(score, 500);
   // With pawns alone, eval pruning and the null move stay off.
   setup("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 1, All, -2000);
   stack[2].eval = node.adjusted = 500;
   stack[2].skip_null = false;
-  EXPECT_FALSE(prune_node(*b, node, score));
+  EXPECT_FALSE(prune_node(searcher, node, score));
   // Far below it, razoring asks the quiescence search and trusts a low answer.
   setup("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 1, All, 2000);
   stack[2].eval = node.adjusted = 100;
-  EXPECT_TRUE(prune_node(*b, node, score));
+  EXPECT_TRUE(prune_node(searcher, node, score));
   EXPECT_LT(score, 2000 - 200);
 }
 

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <new>
+#include <optional>
+#include <thread>
+#include <tuple>
+#include <vector>
 
 // A failed allocation must come back as a null pointer, not end the test.
 #ifdef __SANITIZE_ADDRESS__
@@ -19,10 +24,9 @@ uint64_t key_in_bucket0(int n, const TranspositionTable& t) { return uint64_t(n 
 
 class TTTest : public testing::Test {
  protected:
-  void SetUp() override {
-    tt.resize(MB);
-    tt.clear();
-  }
+  TranspositionTable tt;
+
+  void SetUp() override { tt.resize(MB); }
 };
 
 TEST_F(TTTest, SizesAreTheLargestPowerOfTwoThatFits) {
@@ -38,10 +42,10 @@ TEST_F(TTTest, ResizeToTheSameCountKeepsEntriesAndGeneration) {
   tt.new_search();
   tt.store(0x1234567890ABCDE0, Bound::Exact, 5, 77, 12, 0x0C1C);
   tt.resize(MB + 1000);
-  ASSERT_NE(tt.probe(0x1234567890ABCDE0), nullptr);
+  ASSERT_TRUE(tt.probe(0x1234567890ABCDE0));
   EXPECT_EQ(tt.generation, 1);
   tt.resize(2 * MB);
-  EXPECT_EQ(tt.probe(0x1234567890ABCDE0), nullptr);
+  EXPECT_FALSE(tt.probe(0x1234567890ABCDE0));
   EXPECT_EQ(tt.generation, 0);
 }
 
@@ -49,7 +53,7 @@ TEST_F(TTTest, ClearEmptiesEveryEntryAndResetsTheGeneration) {
   tt.new_search();
   tt.store(0xABCDEF0123456780, Bound::Lower, 3, -5, 0, 0x0C1C);
   tt.clear();
-  EXPECT_EQ(tt.probe(0xABCDEF0123456780), nullptr);
+  EXPECT_FALSE(tt.probe(0xABCDEF0123456780));
   EXPECT_EQ(tt.generation, 0);
   tt.new_search();
   EXPECT_EQ(tt.generation, 1);
@@ -63,8 +67,8 @@ TEST_F(TTTest, GenerationWrapsAround) {
 TEST_F(TTTest, StoreAndProbeRoundTrip) {
   const uint64_t key = 0x0123456789ABCDE4;
   tt.store(key, Bound::Lower, -3, -1234, 56, 0x0C1C);
-  const TTEntry* e = tt.probe(key);
-  ASSERT_NE(e, nullptr);
+  const std::optional<TTEntry> e = tt.probe(key);
+  ASSERT_TRUE(e);
   EXPECT_EQ(e->bound(), Bound::Lower);
   EXPECT_EQ(e->depth, -3);
   EXPECT_EQ(e->score, -1234);
@@ -72,15 +76,15 @@ TEST_F(TTTest, StoreAndProbeRoundTrip) {
   EXPECT_EQ(e->move, 0x0C1C);
   // The two low bits of the stored key hold the bound.
   EXPECT_EQ(e->key_and_bound, (key & ~uint64_t(3)) | 2);
-  EXPECT_EQ(tt.probe(key ^ (uint64_t(1) << 40)), nullptr);
+  EXPECT_FALSE(tt.probe(key ^ (uint64_t(1) << 40)));
 }
 
 TEST_F(TTTest, StoreWithoutMoveKeepsTheMoveOfTheSamePosition) {
   const uint64_t key = 0x0123456789ABCDE0;
   tt.store(key, Bound::Exact, 4, 10, 0, 0x0C1C);
   tt.store(key, Bound::Upper, 6, -20, 0, 0);
-  const TTEntry* e = tt.probe(key);
-  ASSERT_NE(e, nullptr);
+  const std::optional<TTEntry> e = tt.probe(key);
+  ASSERT_TRUE(e);
   EXPECT_EQ(e->move, 0x0C1C);
   EXPECT_EQ(e->depth, 6);
   EXPECT_EQ(e->bound(), Bound::Upper);
@@ -91,8 +95,8 @@ TEST_F(TTTest, ReplacedEntryTakesAMissingMove) {
   for (int i = 0; i < 4; ++i) tt.store(key_in_bucket0(i, tt), Bound::Lower, 5, 0, 0, Move(100 + i));
   const uint64_t newcomer = key_in_bucket0(4, tt);
   tt.store(newcomer, Bound::Lower, 5, 0, 0, 0);
-  const TTEntry* e = tt.probe(newcomer);
-  ASSERT_NE(e, nullptr);
+  const std::optional<TTEntry> e = tt.probe(newcomer);
+  ASSERT_TRUE(e);
   EXPECT_EQ(e->move, 0);
 }
 
@@ -101,8 +105,8 @@ TEST_F(TTTest, VictimOfThisSearchIsTheShallowestAndEarliest) {
   const int depths[4] = {6, 3, 3, 8};
   for (int i = 0; i < 4; ++i) tt.store(key_in_bucket0(i, tt), Bound::Exact, depths[i], 0, 0, 1);
   tt.store(key_in_bucket0(4, tt), Bound::Lower, 9, 0, 0, 1);
-  EXPECT_EQ(tt.probe(key_in_bucket0(1, tt)), nullptr);
-  for (int i : {0, 2, 3}) EXPECT_NE(tt.probe(key_in_bucket0(i, tt)), nullptr) << i;
+  EXPECT_FALSE(tt.probe(key_in_bucket0(1, tt)));
+  for (int i : {0, 2, 3}) EXPECT_TRUE(tt.probe(key_in_bucket0(i, tt))) << i;
 }
 
 TEST_F(TTTest, OlderInexactEntryIsReplacedFirst) {
@@ -114,12 +118,12 @@ TEST_F(TTTest, OlderInexactEntryIsReplacedFirst) {
   tt.store(key_in_bucket0(3, tt), Bound::Lower, 1, 0, 0, 1);
   // Entry 0, old and inexact, holds off every challenger and is the victim.
   tt.store(key_in_bucket0(4, tt), Bound::Lower, 1, 0, 0, 1);
-  EXPECT_EQ(tt.probe(key_in_bucket0(0, tt)), nullptr);
-  for (int i : {1, 2, 3, 4}) EXPECT_NE(tt.probe(key_in_bucket0(i, tt)), nullptr) << i;
+  EXPECT_FALSE(tt.probe(key_in_bucket0(0, tt)));
+  for (int i : {1, 2, 3, 4}) EXPECT_TRUE(tt.probe(key_in_bucket0(i, tt))) << i;
   // Next the other old inexact one goes; the old exact one and this search's stay.
   tt.store(key_in_bucket0(5, tt), Bound::Lower, 1, 0, 0, 1);
-  EXPECT_EQ(tt.probe(key_in_bucket0(1, tt)), nullptr);
-  for (int i : {2, 3, 4, 5}) EXPECT_NE(tt.probe(key_in_bucket0(i, tt)), nullptr) << i;
+  EXPECT_FALSE(tt.probe(key_in_bucket0(1, tt)));
+  for (int i : {2, 3, 4, 5}) EXPECT_TRUE(tt.probe(key_in_bucket0(i, tt))) << i;
 }
 
 TEST(TTScores, MateScoresAreStoredRelativeToTheNode) {
@@ -159,6 +163,40 @@ TEST(TTCutoff, RulesAtOtherNodes) {
   EXPECT_TRUE(can_return_tt(false, entry(Bound::Upper, 0, -15990), 5, 30, 4));
   // 15866 stored is 15862 at ply 4: no longer a mate score, so too shallow.
   EXPECT_FALSE(can_return_tt(false, entry(Bound::Lower, 0, 15866), 5, 30, 4));
+}
+
+// Threads storing and probing at once, each key's data derived from the key:
+// a probe must never return data of another position, torn or whole.
+TEST(TTConcurrency, AProbeNeverReturnsAnotherPositionsEntry) {
+  TranspositionTable table;
+  table.resize(64 * 1024);  // few buckets, so that threads collide all the time
+  constexpr int THREADS = 4;
+  constexpr int ROUNDS = 200000;
+  const auto data_of = [](uint64_t key) {
+    return std::tuple{int(key >> 10 & 63), int16_t(key >> 16), int16_t(key >> 32), Move(key >> 48)};
+  };
+  std::atomic<int> wrong{0}, hits{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t) {
+    threads.emplace_back([&, t] {
+      uint64_t x = 0x9E3779B97F4A7C15ULL * uint64_t(t + 1);
+      for (int i = 0; i < ROUNDS; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        const uint64_t key = (x % 4096) * 0x9E3779B97F4A7C15ULL;
+        const auto [depth, score, eval, move] = data_of(key);
+        if (i % 2) {
+          table.store(key, Bound::Exact, depth, score, eval, move);
+        } else if (const std::optional<TTEntry> e = table.probe(key)) {
+          hits.fetch_add(1, std::memory_order_relaxed);
+          if (std::tuple{int(e->depth), e->score, e->eval, e->move} != std::tuple{depth, score, eval, move})
+            wrong.fetch_add(1, std::memory_order_relaxed);
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_GT(hits.load(), 0);
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(TTAllocation, FailureLeavesTheTableWithoutStorage) {

@@ -1,0 +1,85 @@
+// Starting and joining the helper threads of a search.
+#include "search/threads.h"
+
+#include <cassert>
+
+SearchThreads::SearchThreads() { set_count(1); }
+
+SearchThreads::~SearchThreads() { set_count(0); }
+
+void SearchThreads::set_count(int count) {
+  assert(running_helpers_ == 0);
+  {
+    std::lock_guard lock(mutex_);
+    quitting_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+  quitting_ = false;
+
+  // Searchers are large (their pawn caches and refutation tables): kept as they are.
+  while (int(searchers_.size()) > count) searchers_.pop_back();
+  while (int(searchers_.size()) < count)
+    searchers_.push_back(std::make_unique<Searcher>(int(searchers_.size()), shared_));
+  shared_.searchers.clear();
+  for (const auto& s : searchers_) shared_.searchers.push_back(s.get());
+  for (int i = 1; i < count; ++i) threads_.emplace_back(&SearchThreads::helper_loop, this, std::ref(*searchers_[i]));
+}
+
+void SearchThreads::clear() {
+  for (const auto& s : searchers_) s->refutations.clear();
+}
+
+void SearchThreads::helper_loop(Searcher& searcher) {
+  uint64_t seen = 0;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return quitting_ || search_number_ != seen; });
+      if (quitting_) return;
+      seen = search_number_;
+    }
+    searcher.iterate();
+    {
+      std::lock_guard lock(mutex_);
+      --running_helpers_;
+    }
+    done_.notify_one();
+  }
+}
+
+SearchResult SearchThreads::search(const Board& root, const SearchLimits& limits, TranspositionTable& table,
+                                   SearchSignals& signals, SearchInput* input, uint64_t poll_interval) {
+  assert(count() == 1 || poll_interval != 0);
+  shared_.limits = limits;
+  shared_.budget = allocate_time(limits);
+  shared_.table = &table;
+  shared_.draw_score[root.turn] = -limits.contempt;
+  shared_.draw_score[root.turn ^ 1] = limits.contempt;
+  shared_.signals = &signals;
+  shared_.input = input;
+  shared_.poll_interval = poll_interval;
+  shared_.finished = false;
+  shared_.start = signals.budget_start = SearchClock::now();
+  table.new_search();
+  for (const auto& s : searchers_) {
+    copy_position(s->board, root);
+    s->nodes = 0;
+  }
+
+  Searcher& main = *searchers_[0];
+  if (count() > 1) {
+    {
+      std::lock_guard lock(mutex_);
+      running_helpers_ = count() - 1;
+      ++search_number_;
+    }
+    wake_.notify_all();
+  }
+  const SearchResult result = main.iterate();
+  shared_.finished = true;
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return running_helpers_ == 0; });
+  return result;
+}

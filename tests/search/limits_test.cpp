@@ -1,0 +1,38 @@
+// Time budgets from the clock.
+#include "search/limits.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct BudgetCase {
+  int32_t time, inc, movestogo, movetime;
+  int32_t normal, extended;
+};
+
+TEST(AllocateTime, Budgets) {
+  const BudgetCase cases[] = {
+      {60000, 0, 0, 0, 2000, 3750},    // 60000/30 and 60000/16
+      {10000, 0, 10, 0, 1000, 1666},   // 10000/10 and 10000/6
+      {60000, 0, 1, 0, 59900, 59900},  // the 100 ms reserve caps both
+      {50, 0, 0, 0, 1, 1},             // a nearly empty clock
+      {0, 1000, 0, 0, 1, 1},           // an increment alone
+      {30000, 500, 0, 0, 1500, 2375},
+      {0, 0, 0, 500, 500, 500},
+      {60000, 1000, 0, 500, 500, 500},  // a fixed time wins over the clock
+      {0, 0, 0, 0, 0, 0},               // no clock: no time limit
+      {-5, 0, 0, 0, 0, 0},
+  };
+  for (const BudgetCase& c : cases) {
+    SearchLimits limits;
+    limits.time = c.time;
+    limits.inc = c.inc;
+    limits.movestogo = c.movestogo;
+    limits.movetime = c.movetime;
+    const TimeBudget budget = allocate_time(limits);
+    EXPECT_EQ(budget.normal, c.normal) << c.time << " " << c.inc << " " << c.movestogo << " " << c.movetime;
+    EXPECT_EQ(budget.extended, c.extended) << c.time << " " << c.inc << " " << c.movestogo << " " << c.movetime;
+  }
+}
+
+}  // namespace

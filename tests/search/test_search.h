@@ -1,0 +1,22 @@
+// A searcher of its own, with a table and a shared record, for tests that
+// call the search, its rules or its memories directly.
+#pragma once
+
+#include <memory>
+
+#include "search/searcher.h"
+
+struct TestSearch {
+  TranspositionTable table;
+  SearchSignals signals;
+  SearchShared shared;
+  std::unique_ptr<Searcher> searcher;
+
+  explicit TestSearch(uint64_t table_bytes = uint64_t(4) << 20) {
+    table.resize(table_bytes);
+    shared.table = &table;
+    shared.signals = &signals;
+    searcher = std::make_unique<Searcher>(0, shared);
+    shared.searchers = {searcher.get()};
+  }
+};
