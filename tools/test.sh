@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release build (with two games inside
 # XBoard), the engine alone where GoogleTest cannot be found, the same suite
-# built with AddressSanitizer and UndefinedBehaviorSanitizer, and a minute of
-# fuzzing the command loop.
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, the threaded
+# tests under ThreadSanitizer, and a minute of fuzzing the command loop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,5 +34,12 @@ if ! cmp -s build/bench_signature.txt build-sanitize/bench_signature.txt; then
   exit 1
 fi
 echo "bench $(cat build/bench_signature.txt) in both builds"
+
+# The tests where threads meet, under ThreadSanitizer: the shared table and
+# the threaded protocol.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE_THREAD=ON -DKELVARIN_REQUIRE_TESTS=ON
+cmake --build build-tsan -j "$jobs"
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
+  ctest --output-on-failure --no-tests=error -j "$jobs" -R 'ThreadsProtocol|TTConcurrency')
 
 tools/fuzz.sh 60

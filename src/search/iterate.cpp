@@ -56,7 +56,10 @@ void Searcher::check_limits() {
 }
 
 SearchResult Searcher::iterate() {
-  for (int i = 0; i <= MAX_PLY; ++i) stack[i] = SearchStack{.ply = i};
+  for (int i = 0; i <= MAX_PLY; ++i) {
+    stack[i] = {};
+    stack[i].ply = i;
+  }
   nodes = 0;
   abort_allowed = !is_main();
   root_ponder_move = root_best_move = 0;

@@ -24,15 +24,16 @@ void SearchThreads::set_count(int count) {
     searchers_.push_back(std::make_unique<Searcher>(int(searchers_.size()), shared_));
   shared_.searchers.clear();
   for (const auto& s : searchers_) shared_.searchers.push_back(s.get());
-  for (int i = 1; i < count; ++i) threads_.emplace_back(&SearchThreads::helper_loop, this, std::ref(*searchers_[i]));
+  // A new helper waits for the next search, not one that is over.
+  for (int i = 1; i < count; ++i)
+    threads_.emplace_back(&SearchThreads::helper_loop, this, std::ref(*searchers_[i]), search_number_);
 }
 
 void SearchThreads::clear() {
   for (const auto& s : searchers_) s->refutations.clear();
 }
 
-void SearchThreads::helper_loop(Searcher& searcher) {
-  uint64_t seen = 0;
+void SearchThreads::helper_loop(Searcher& searcher, uint64_t seen) {
   for (;;) {
     {
       std::unique_lock lock(mutex_);

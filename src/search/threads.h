@@ -36,7 +36,8 @@ class SearchThreads {
   void clear();
 
  private:
-  void helper_loop(Searcher& searcher);
+  // Runs the searcher's part of every search after the one numbered `seen`.
+  void helper_loop(Searcher& searcher, uint64_t seen);
 
   SearchShared shared_;
   std::vector<std::unique_ptr<Searcher>> searchers_;

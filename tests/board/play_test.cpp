@@ -2,6 +2,7 @@
 // and undo restoring everything exactly.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "board/board_checks.h"
@@ -268,6 +269,32 @@ TEST(TrimHistory, GamesOfAnyLengthFitTheStack) {
   while (b->st != b->states) undo(*b);
   EXPECT_EQ(incremental_difference(*b), "");
   EXPECT_EQ(fresh_difference(*b), "");
+}
+
+// Each searcher searches a copy of the game's position: the copy must see
+// the same repetitions, before and after the root, as the original.
+TEST(CopyPosition, KeepsWhatRepetitionDetectionNeeds) {
+  auto original = board_from(START_FEN);
+  auto copy = std::make_unique<Board>();
+  for (int ply = 0; ply < 40; ++ply) {
+    shuffle_knight(*original);
+    original->root_st = original->st;
+    copy_position(*copy, *original);
+    EXPECT_EQ(get_fen(*copy), get_fen(*original)) << ply;
+    EXPECT_EQ(state_difference(*copy->st, *original->st), "") << ply;
+    EXPECT_EQ(fresh_difference(*copy), "") << ply;
+    // From the third time on the start position (and each knight square)
+    // is drawn at the root already; four plies on, inside the search, always.
+    EXPECT_EQ(is_draw(*copy), is_draw(*original)) << ply;
+    for (int i = 0; i < 4; ++i) {
+      shuffle_knight(*original);
+      shuffle_knight(*copy);
+      EXPECT_EQ(is_draw(*copy), is_draw(*original)) << ply << " " << i;
+    }
+    EXPECT_TRUE(is_draw(*copy)) << ply;
+    for (int i = 0; i < 4; ++i) undo(*original);
+  }
+  EXPECT_TRUE(is_draw(*original));
 }
 
 }  // namespace

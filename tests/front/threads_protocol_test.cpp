@@ -1,0 +1,114 @@
+// The commands of a search, with four threads: they must behave as with one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "front/engine_process.h"
+
+namespace {
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool has_line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const std::string& line : lines)
+    if (starts_with(line, prefix)) return true;
+  return false;
+}
+
+// The number after `key` in an info line, or -1.
+long long field(const std::string& line, const std::string& key) {
+  std::istringstream words(line);
+  for (std::string w; words >> w;)
+    if (w == key && words >> w) return std::stoll(w);
+  return -1;
+}
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+class ThreadsProtocol : public testing::Test {
+ protected:
+  EngineProcess engine;
+
+  void SetUp() override {
+    engine.send("setoption name Threads value 4\nisready");
+    ASSERT_EQ(engine.read_until("readyok").back(), "readyok");
+  }
+
+  void expect_bestmove(int timeout_ms = 20000) {
+    const auto lines = engine.read_until("bestmove", timeout_ms);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
+  }
+};
+
+TEST_F(ThreadsProtocol, DepthAndNodeLimits) {
+  engine.send("position startpos moves e2e4\ngo depth 9");
+  auto lines = engine.read_until("bestmove");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_TRUE(starts_with(lines.back(), "bestmove "));
+  EXPECT_EQ(field(lines[lines.size() - 2], "depth"), 9);
+
+  // The budget covers all threads; each may overrun it by a few polls.
+  engine.send("position startpos\ngo nodes 50000");
+  lines = engine.read_until("bestmove");
+  ASSERT_TRUE(starts_with(lines.back(), "bestmove "));
+  for (const std::string& line : lines) {
+    if (starts_with(line, "info")) {
+      EXPECT_LE(field(line, "nodes"), 50000 + 4 * 4 * 256) << line;
+    }
+  }
+}
+
+TEST_F(ThreadsProtocol, MovetimeAndTheClock) {
+  for (const char* go : {"go movetime 300", "go wtime 2000 btime 2000"}) {
+    engine.send(std::string("position startpos\n") + go);
+    const auto lines = engine.read_until("bestmove");
+    ASSERT_GE(lines.size(), 2u) << go;
+    EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << go;
+    EXPECT_LT(field(lines[lines.size() - 2], "time"), 1500) << go;
+  }
+}
+
+TEST_F(ThreadsProtocol, InfiniteIsreadyAndStop) {
+  engine.send("position startpos\ngo infinite");
+  pause_ms(200);
+  engine.send("isready");
+  const auto before = engine.read_until("readyok");
+  EXPECT_EQ(before.back(), "readyok");
+  EXPECT_FALSE(has_line_starting(before, "bestmove"));
+  engine.send("stop");
+  expect_bestmove(5000);
+}
+
+TEST_F(ThreadsProtocol, PonderThenPonderhit) {
+  engine.send("position startpos moves e2e4\ngo ponder wtime 1000 btime 1000");
+  EXPECT_FALSE(has_line_starting(engine.read_until("bestmove", 500), "bestmove"));
+  engine.send("ponderhit");
+  expect_bestmove(5000);
+}
+
+TEST_F(ThreadsProtocol, GoAndStopPairsInOneWrite) {
+  engine.send("go infinite\nstop\ngo infinite\nstop");
+  expect_bestmove(5000);
+  expect_bestmove(5000);
+}
+
+TEST_F(ThreadsProtocol, QuitDuringASearch) {
+  engine.send("position startpos\ngo infinite");
+  pause_ms(200);
+  engine.send("quit");
+  EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+TEST_F(ThreadsProtocol, ChangingTheCountBetweenSearches) {
+  for (const char* count : {"1", "3", "2"}) {
+    engine.send(std::string("setoption name Threads value ") + count + "\nposition startpos\ngo depth 6");
+    expect_bestmove();
+  }
+}
+
+}  // namespace
