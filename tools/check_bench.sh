@@ -9,7 +9,7 @@ set -euo pipefail
 
 engine=$1
 readme=$(dirname "$0")/../README.md
-strip_times() { sed -e 's/ time [0-9]*/ time/' -e 's/^time = .*/time =/' -e 's/^\([0-9]*\) nodes [0-9]* nps$/\1 nodes nps/'; }
+strip_times() { sed -e 's/ time [0-9]*/ time/' -e 's/ nps [0-9]*/ nps/' -e 's/^time = .*/time =/' -e 's/^\([0-9]*\) nodes [0-9]* nps$/\1 nodes nps/'; }
 
 first=$("$engine" bench | strip_times)
 second=$("$engine" bench | strip_times)

@@ -12,6 +12,7 @@
 #include "front/input.h"
 #include "front/options.h"
 #include "front/poll.h"
+#include "front/position.h"
 #include "front/words.h"
 #include "movegen/movegen.h"
 
@@ -20,6 +21,13 @@ namespace {
 constexpr uint64_t DEFAULT_POLL_INTERVAL = 256;
 // Below this budget the poll looks 16 times per search at least.
 constexpr uint64_t SMALL_NODE_BUDGET = 4111;
+
+constexpr const char* GO_KEYWORDS[] = {"wtime",    "btime", "winc",     "binc", "movestogo",  "movetime",
+                                       "depth",    "nodes", "mate",     "ponder", "infinite", "searchmoves"};
+
+bool is_go_keyword(const std::string& word) {
+  return std::find(std::begin(GO_KEYWORDS), std::end(GO_KEYWORDS), word) != std::end(GO_KEYWORDS);
+}
 
 // Some legal move, for a root the search left without one (drawn by rule,
 // or a depth limit below 1).
@@ -35,7 +43,19 @@ SearchLimits read_limits(const Board& b, std::istream& words) {
   const bool white = b.turn == WHITE;
   bool clock_given = false;
   std::string word;
+  bool reading_moves = false;  // after "searchmoves", until a word that is no move
   while (words >> word) {
+    if (reading_moves) {
+      if (const Move m = move_from_text(b, word)) {
+        limits.searchmoves.push_back(m);
+        continue;
+      }
+      reading_moves = false;
+      if (!is_go_keyword(word)) {
+        std::cout << "info string searchmoves: '" << shown(word) << "' is no legal move here" << std::endl;
+        continue;
+      }
+    }
     if (word == (white ? "wtime" : "btime")) {
       clock_given = read_number(words, limits.time);
     } else if (word == (white ? "winc" : "binc")) {
@@ -52,6 +72,10 @@ SearchLimits read_limits(const Board& b, std::istream& words) {
       limits.ponder = true;
     } else if (word == "infinite") {
       limits.infinite = true;
+    } else if (word == "mate") {
+      read_number(words, limits.mate);
+    } else if (word == "searchmoves") {
+      reading_moves = true;
     }
   }
   // A clock that has run out still limits the search, to the least budget.
@@ -69,6 +93,8 @@ bool go_command(Engine& engine, std::istream& words) {
   const EngineOptions& options = engine.options;
   SearchLimits limits = read_limits(engine.board, words);
   limits.contempt = options.Contempt;
+  limits.multipv = options.MultiPV;
+  limits.move_overhead = options.Move_Overhead;
   uint64_t poll_interval = DEFAULT_POLL_INTERVAL;
   if (options.UCI_LimitStrength) {
     limits.depth = 0;

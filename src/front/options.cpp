@@ -27,6 +27,16 @@ const EngineOption OPTIONS[] = {
      .spin = &EngineOptions::Threads,
      .min = THREADS_MIN,
      .max = THREADS_MAX},
+    {.name = "MultiPV",
+     .type = OptionType::Spin,
+     .spin = &EngineOptions::MultiPV,
+     .min = MULTIPV_MIN,
+     .max = MULTIPV_MAX},
+    {.name = "Move Overhead",
+     .type = OptionType::Spin,
+     .spin = &EngineOptions::Move_Overhead,
+     .min = MOVE_OVERHEAD_MIN,
+     .max = MOVE_OVERHEAD_MAX},
 };
 
 }  // namespace

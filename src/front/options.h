@@ -18,10 +18,14 @@ struct EngineOptions {
   bool Ponder = false;
   bool UCI_LimitStrength = false;
   int32_t UCI_Elo = 1500;
+  int32_t MultiPV = 1;
+  int32_t Move_Overhead = 0;  // milliseconds
 };
 
 constexpr int32_t HASH_MIN = 1, HASH_MAX = 8192;
 constexpr int32_t THREADS_MIN = 1, THREADS_MAX = 1024;
+constexpr int32_t MULTIPV_MIN = 1, MULTIPV_MAX = 256;
+constexpr int32_t MOVE_OVERHEAD_MIN = 0, MOVE_OVERHEAD_MAX = 5000;
 constexpr int32_t CONTEMPT_MIN = 0, CONTEMPT_MAX = 100;
 constexpr int32_t ELO_MIN = 1500, ELO_MAX = 2700;
 

@@ -1,8 +1,11 @@
-// Iterative deepening, aspiration windows, time per iteration and the info lines.
+// Iterative deepening over the root move list: aspiration windows per line,
+// time per iteration, and the info lines.
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "movegen/movegen.h"
 #include "search/movesort.h"
 #include "search/searcher.h"
 
@@ -12,6 +15,9 @@ constexpr int MAX_DEPTH = 127;
 constexpr int ASPIRATION_DEPTH = 5;
 constexpr int ASPIRATION_DELTA = 16;
 constexpr int PV_LENGTH = MAX_PLY + 1;
+// Before this the root's current move is not reported, so that fast games
+// are not flooded with lines.
+constexpr int64_t CURRENT_MOVE_REPORT_MS = 3000;
 
 std::string score_text(int score) {
   if (std::abs(score) < MATE_RANGE) return "cp " + std::to_string(score);
@@ -19,15 +25,12 @@ std::string score_text(int score) {
   return "mate " + std::to_string(moves);
 }
 
-void print_pv(const Move* pv) {
-  std::cout << " pv";
-  for (int i = 0; i < PV_LENGTH && pv[i]; ++i) std::cout << ' ' << move_to_text(pv[i]);
-  std::cout << std::endl;
-}
-
 int64_t millis_since(SearchClock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SearchClock::now() - start).count();
 }
+
+// A mate in `moves` moves or fewer for the side to move.
+bool mates_within(int score, int moves) { return score >= MATE_SCORE - (2 * moves - 1); }
 
 }  // namespace
 
@@ -35,11 +38,6 @@ uint64_t SearchShared::total_nodes() const {
   uint64_t total = 0;
   for (const Searcher* s : searchers) total += s->nodes.load(std::memory_order_relaxed);
   return total;
-}
-
-void Searcher::print_info_start(int score, int depth) const {
-  std::cout << "info score " << score_text(score) << " depth " << depth << " nodes " << shared.total_nodes()
-            << " time " << millis_since(shared.start);
 }
 
 void Searcher::check_limits() {
@@ -55,60 +53,155 @@ void Searcher::check_limits() {
   if (signals.stop) throw AbortSearch();
 }
 
+void Searcher::set_up_root_moves() {
+  const std::vector<Move>& wanted = shared.limits.searchmoves;
+  Move list[MAX_MOVES];
+  Move* const end = gen_moves(board, list);
+  legal_root_moves = int(end - list);
+  root_moves.clear();
+  for (const Move* m = list; m != end; ++m)
+    if (wanted.empty() || std::find(wanted.begin(), wanted.end(), *m) != wanted.end())
+      root_moves.push_back(RootMove{.move = *m});
+  restricted_root = !wanted.empty();
+}
+
+bool Searcher::searches_at_root(Move m) const {
+  if (!root_is_restricted()) return true;
+  for (size_t i = line_index; i < root_moves.size(); ++i)
+    if (root_moves[i].move == m) return true;
+  return false;
+}
+
+void Searcher::prove_root_move(Move m, int score, Bound bound, const Move* line) {
+  const auto first = root_moves.begin() + line_index;
+  const auto it = std::find_if(first, root_moves.end(), [m](const RootMove& rm) { return rm.move == m; });
+  assert(it != root_moves.end());
+  it->score = score;
+  it->bound = bound;
+  it->line_length = 0;
+  while (it->line_length < MAX_PLY && line[it->line_length]) {
+    it->line[it->line_length] = line[it->line_length];
+    ++it->line_length;
+  }
+  if (line_index == 0) {
+    best_move_changed |= it != first;
+    best_line_reported = false;
+  }
+  std::rotate(first, it, it + 1);
+}
+
+void Searcher::report_current_move(Move m, int number, int depth) const {
+  if (!is_main() || millis_since(shared.start) < CURRENT_MOVE_REPORT_MS) return;
+  std::cout << "info depth " << depth << " currmove " << move_to_text(m) << " currmovenumber " << number
+            << std::endl;
+}
+
+void Searcher::print_line(int index, int depth, int score, Bound bound) {
+  const int64_t millis = millis_since(shared.start);
+  const uint64_t total = shared.total_nodes();
+  std::cout << "info depth " << depth << " seldepth " << std::max(seldepth, depth) << " multipv " << index + 1
+            << " score " << score_text(score);
+  if (bound == Bound::Lower) std::cout << " lowerbound";
+  if (bound == Bound::Upper) std::cout << " upperbound";
+  std::cout << " nodes " << total << " nps " << total * 1000 / uint64_t(std::max<int64_t>(millis, 1)) << " hashfull "
+            << shared.table->hashfull() << " time " << millis;
+  const RootMove& rm = root_moves[index];
+  if (index == 0) best_line_reported = true;
+  if (rm.line_length) {
+    std::cout << " pv";
+    for (int i = 0; i < rm.line_length; ++i) std::cout << ' ' << move_to_text(rm.line[i]);
+  }
+  std::cout << std::endl;
+}
+
+int Searcher::search_line(int depth, LineWindow& window) {
+  Move pv[PV_LENGTH] = {};
+  int delta = ASPIRATION_DELTA;
+  for (;;) {
+    if (is_main()) abort_allowed = depth > 1;
+    const int score = search(*this, window.alpha, window.beta, depth, PV, stack, pv);
+    Bound bound = Bound::Exact;
+    if (score <= window.alpha) {
+      window.alpha -= delta;
+      bound = Bound::Upper;
+    } else if (score >= window.beta) {
+      window.beta += delta;
+      bound = Bound::Lower;
+    }
+    if (bound == Bound::Exact) {
+      if (depth >= ASPIRATION_DEPTH - 1 && std::abs(score) < MATE_RANGE) {
+        window.alpha = score - delta;
+        window.beta = score + delta;
+      }
+      return score;
+    }
+    if (is_main()) print_line(line_index, depth, score, bound);
+    delta *= 2;
+    time_limit = shared.budget.extended;
+  }
+}
+
 SearchResult Searcher::iterate() {
   for (int i = 0; i <= MAX_PLY; ++i) {
     stack[i] = {};
     stack[i].ply = i;
   }
   nodes = 0;
+  seldepth = 0;
+  line_index = 0;
   abort_allowed = !is_main();
-  root_ponder_move = root_best_move = 0;
   best_move_changed = false;
   history.clear();
   board.root_st = board.st;
-  Move pv[PV_LENGTH] = {};
+  set_up_root_moves();
 
   const SearchLimits& limits = shared.limits;
+  if (root_moves.empty()) {
+    // Mated or stalemated, or no searchmoves among the legal moves.
+    if (is_main())
+      std::cout << "info depth 0 score " << (legal_root_moves == 0 && board.st->checkers ? "mate 0" : "cp 0")
+                << std::endl;
+    return {};
+  }
   if (limits.depth < 0) return {};
   const int max_depth = limits.depth >= 1 && limits.depth < MAX_DEPTH ? limits.depth : MAX_DEPTH;
+  const int lines = std::clamp(limits.multipv, 1, int(root_moves.size()));
+  std::vector<LineWindow> windows(lines);
   GameState* const root = board.st;
 
-  int alpha = -INF_SCORE, beta = INF_SCORE;
+  int completed_depth = 0;
   try {
     for (int depth = 1; depth <= max_depth; ++depth) {
       time_limit = best_move_changed ? shared.budget.extended : shared.budget.normal;
       // A winning capture needs less thought; a limit of 1 ms stays a limit.
-      if (root_best_move && see(board, root_best_move) > 0 && time_limit > 1) time_limit /= 2;
+      if (completed_depth && see(board, root_moves[0].move) > 0 && time_limit > 1) time_limit /= 2;
       best_move_changed = false;
-      int delta = ASPIRATION_DELTA;
-      int score;
-      for (;;) {
-        if (is_main()) abort_allowed = depth > 1;
-        score = search(*this, alpha, beta, depth, PV, stack, pv);
-        if (is_main()) print_info_start(score, depth);
-        if (score <= alpha) {
-          alpha -= delta;
-          if (is_main()) std::cout << " upperbound" << std::endl;
-        } else if (score >= beta) {
-          beta += delta;
-          if (is_main()) std::cout << " lowerbound" << std::endl;
-        } else {
-          break;
-        }
-        delta *= 2;
-        time_limit = shared.budget.extended;
+      for (RootMove& rm : root_moves) rm.previous_score = rm.score;
+      for (line_index = 0; line_index < lines; ++line_index) {
+        const int score = search_line(depth, windows[line_index]);
+        root_moves[line_index].score = score;
+        root_moves[line_index].bound = Bound::Exact;
       }
-      if (depth >= ASPIRATION_DEPTH - 1 && std::abs(score) < MATE_RANGE) {
-        alpha = score - delta;
-        beta = score + delta;
-      }
-      if (is_main()) print_pv(pv);
+      line_index = 0;
+      // A later line may have found more than an earlier one: best first.
+      std::stable_sort(root_moves.begin(), root_moves.begin() + lines,
+                       [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
+      completed_depth = depth;
+      if (is_main())
+        for (int k = 0; k < lines; ++k) print_line(k, depth, root_moves[k].score, Bound::Exact);
+      if (legal_root_moves == 1) break;
+      if (limits.mate > 0 && mates_within(root_moves[0].score, limits.mate)) break;
     }
   } catch (const AbortSearch&) {
-  } catch (const ForcedMove&) {
-    root_best_move = stack[0].best_move;
+    // A move proven better in the unfinished iteration is the answer: its
+    // line is reported, so that the GUI shows what "bestmove" plays. The
+    // moves not yet searched may be better still.
+    if (is_main() && completed_depth && !best_line_reported)
+      print_line(0, completed_depth + 1, root_moves[0].score, Bound::Lower);
   }
+  line_index = 0;
   // An interrupted line leaves its moves on the board.
   while (board.st != root) undo(board);
-  return {root_best_move, root_ponder_move};
+  const RootMove& best = root_moves[0];
+  return {best.move, best.line_length > 1 ? best.line[1] : Move(0), best.score, completed_depth};
 }

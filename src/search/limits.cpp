@@ -12,13 +12,16 @@ constexpr int32_t CLOCK_RESERVE = 100;
 }  // namespace
 
 TimeBudget allocate_time(const SearchLimits& limits) {
-  if (limits.movetime > 0) return {limits.movetime, limits.movetime};
+  // The overhead is lost to each move, this one and those the clock must last for.
+  const int64_t overhead = limits.move_overhead;
+  const auto budget = [&](int64_t ms) { return int32_t(std::clamp<int64_t>(ms - overhead, 1, INT32_MAX)); };
+  if (limits.movetime > 0) return {budget(limits.movetime), budget(limits.movetime)};
   if (limits.time <= 0 && limits.inc <= 0) return {};
   // In 64 bits: clock values near the ends of their range must not overflow.
-  const int64_t time = limits.time, inc = limits.inc;
+  const int64_t time = std::max<int64_t>(limits.time - overhead, 0), inc = limits.inc;
   const int64_t moves_to_go = limits.movestogo > 0 ? limits.movestogo : DEFAULT_MOVES_TO_GO;
   const int64_t reserve = time - CLOCK_RESERVE;
   const int64_t normal = std::min(reserve, time / moves_to_go + inc);
   const int64_t extended = std::min(reserve, time / (moves_to_go / 2 + 1) + inc);
-  return {int32_t(std::clamp<int64_t>(normal, 1, INT32_MAX)), int32_t(std::clamp<int64_t>(extended, 1, INT32_MAX))};
+  return {budget(normal), budget(extended)};
 }

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <vector>
+
+#include "bitboard/types.h"
 
 // Timing uses a monotonic clock: a change of the wall clock cannot end a
 // search early or let it overrun.
@@ -18,7 +21,11 @@ struct SearchLimits {
   int32_t depth = 0;
   int32_t movestogo = 0;
   uint64_t nodes = 0;
-  int32_t contempt = 0;  // how much the side to move dislikes a draw
+  int32_t mate = 0;                // stop once a mate in this many moves is proven
+  std::vector<Move> searchmoves;   // the root moves to search; empty: all
+  int32_t multipv = 1;             // how many best lines to find
+  int32_t contempt = 0;            // how much the side to move dislikes a draw
+  int32_t move_overhead = 0;       // milliseconds the GUI or the network takes per move
   bool ponder = false;
   bool infinite = false;  // the answer waits for "stop"
 };

@@ -46,6 +46,7 @@ int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSt
   if (is_draw(b)) return s.draw_score();
 
   const int ply = ss->ply;
+  s.seldepth = std::max(s.seldepth, ply + 1);
   const Bitboard hanging = hanging_pieces(b);
   // The last record: no child may be searched from here.
   if (ply >= MAX_PLY - 1) return standing_score(b, evaluate(b, s.pawns), hanging);

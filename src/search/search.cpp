@@ -49,6 +49,7 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
   s.count_node();
 
   const int ply = ss->ply;
+  s.seldepth = std::max(s.seldepth, ply + 1);
   Node node;
   node.in_check = b.st->checkers != 0;
   const int alpha0 = alpha;
@@ -105,7 +106,9 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
     const Move move = sorter.next();
     ss->current_move = move;
     if (!move) break;
+    if (node.root && !s.searches_at_root(move)) continue;
     const bool first = ++moves == 1;
+    if (node.root) s.report_current_move(move, moves + s.line_index, depth);
     // The child's bucket is on its way while the move is looked at and made.
     tt.prefetch(tt_key_after(b, move));
 
@@ -138,21 +141,15 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
     if (score > node.alpha) {
       node.alpha = score;
       if (node.running == PV) update_pv(pv, move, child_pv, MAX_PLY + 1 - ply);
-    }
-    if (node.root) {
-      if (move != s.root_best_move) {
-        s.best_move_changed = true;
-        s.root_best_move = move;
-      }
-      // The line's second move answers this move only if the line starts with it.
-      s.root_ponder_move = pv[0] == move ? pv[1] : 0;
+      // Only a move proven better than alpha replaces the root's best.
+      if (node.root) s.prove_root_move(move, score, score >= beta ? Bound::Lower : Bound::Exact, pv);
     }
   }
 
   if (sorter.count == 0) return node.in_check ? ply - MATE_SCORE : s.draw_score();
-  if (node.root && sorter.count == 1 && depth != 1) throw ForcedMove();
 
-  tt.store(key, bound_of(best, alpha0, beta), depth, score_to_tt(best, ply), ss->eval, ss->best_move);
+  if (!node.root || !s.root_is_restricted())
+    tt.store(key, bound_of(best, alpha0, beta), depth, score_to_tt(best, ply), ss->eval, ss->best_move);
   if (ss->best_move && !is_tactical(b, ss->best_move)) update_memories(s, sorter, ss, depth, hanging);
   return best;
 }

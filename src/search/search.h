@@ -27,9 +27,6 @@ struct SearchStack {
   bool null_child;  // set on the record below a null move
 };
 
-// Raised at the root when there is one legal move, from the second iteration on.
-struct ForcedMove {};
-
 class Searcher;
 
 // Scores the searcher's board from the side to move's view. `pv` receives

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -34,10 +35,30 @@ struct SearchShared {
   uint64_t total_nodes() const;
 };
 
-// The best move found and the reply expected to it (0 for none).
+// What a search found: the best move, the reply expected to it (0 for
+// none), its score and the depth of the last completed iteration.
 struct SearchResult {
   Move best = 0;
   Move ponder = 0;
+  int score = 0;
+  int depth = 0;
+};
+
+// A legal move of the root, with the score and line of the last search that
+// proved it better than the moves after it in the list.
+struct RootMove {
+  Move move = 0;
+  int score = -INF_SCORE;
+  int previous_score = -INF_SCORE;  // from the iteration before
+  Bound bound = Bound::Upper;       // of `score`
+  int line_length = 0;
+  Move line[MAX_PLY] = {};
+};
+
+// The aspiration window of one line, kept from one iteration to the next.
+struct LineWindow {
+  int alpha = -INF_SCORE;
+  int beta = INF_SCORE;
 };
 
 // What one thread's search changes: its own copy of the position, its stack,
@@ -57,15 +78,28 @@ class Searcher {
   PawnCache pawns;
   std::atomic<uint64_t> nodes{0};
 
-  // Published by the root node; reset at each search start.
-  Move root_best_move = 0;
-  Move root_ponder_move = 0;
+  // The root's moves: root_moves[k] is the best line k found so far, and a
+  // search of line k takes its moves from root_moves[k] on.
+  std::vector<RootMove> root_moves;
+  int line_index = 0;
+  int seldepth = 0;  // the deepest ply reached, from the root
   bool best_move_changed = false;
 
   bool is_main() const { return id == 0; }
 
+  // Whether the root search of the current line is to look at the move.
+  bool searches_at_root(Move m) const;
+  // The move scored above alpha at the root with `line` (ended by 0): it
+  // becomes the current line's best.
+  void prove_root_move(Move m, int score, Bound bound, const Move* line);
+  // The root search is about to look at its `number`th move.
+  void report_current_move(Move m, int number, int depth) const;
+  // The root search of all lines, or of the restricted list, writes nothing
+  // to the table for the root position: its result holds for a part of it.
+  bool root_is_restricted() const { return restricted_root || line_index > 0; }
+
   // Iterative deepening on the board, up to the limits; the main searcher
-  // prints an info line per search of the root.
+  // prints the info lines.
   SearchResult iterate();
 
   // Counts the node; every poll_interval nodes looks at the limits.
@@ -81,8 +115,16 @@ class Searcher {
  private:
   bool abort_allowed = false;  // false while the main thread's first iteration runs
   int32_t time_limit = 0;      // milliseconds from the budget start; 0: none
+  bool restricted_root = false;  // by searchmoves
+  bool best_line_reported = false;  // root_moves[0] as it stands has had its info line
+  int legal_root_moves = 0;
 
   // Throws AbortSearch when a limit is reached or the search must end.
   void check_limits();
-  void print_info_start(int score, int depth) const;
+  // Fills the root move list from the legal moves, or from the searchmoves.
+  void set_up_root_moves();
+  void print_line(int index, int depth, int score, Bound bound);
+  // Searches the current line in aspiration windows until a search ends
+  // inside its window; returns that score.
+  int search_line(int depth, LineWindow& window);
 };

@@ -130,6 +130,19 @@ void TranspositionTable::store(uint64_t key, Bound bound, int depth, int score, 
                       int16_t(eval), kept});
 }
 
+int TranspositionTable::hashfull() const {
+  constexpr uint64_t SAMPLE_BUCKETS = 1000 / BUCKET_SIZE;
+  const uint64_t buckets_seen = std::min(SAMPLE_BUCKETS, bucket_count);
+  if (buckets_seen == 0) return 0;
+  int used = 0;
+  for (uint64_t i = 0; i < buckets_seen; ++i)
+    for (const TTSlot& slot : buckets[i].slots) {
+      const TTEntry e = slot.load();
+      used += e.key_and_bound != 0 && e.generation == generation;
+    }
+  return int(used * 1000 / (buckets_seen * BUCKET_SIZE));
+}
+
 bool can_return_tt(bool is_pv, const TTEntry& entry, int depth, int beta, int ply) {
   if (is_pv) return entry.depth >= depth && entry.bound() == Bound::Exact && ply > 1;
   const int score = score_from_tt(entry.score, ply);

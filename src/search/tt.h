@@ -71,6 +71,8 @@ struct TranspositionTable {
   // Marks the position's entry as used by this search, so it is kept longer.
   void refresh(uint64_t key);
   void store(uint64_t key, Bound bound, int depth, int score, int eval, Move move);
+  // Permille of the entries in a fixed sample of the table that this search wrote.
+  int hashfull() const;
 
  private:
   void release();

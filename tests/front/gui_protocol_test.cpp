@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +186,40 @@ TEST(GuiProtocol, StopAndQuitEndALongPerft) {
   pause_ms(200);
   engine.send("quit");
   EXPECT_EQ(engine.wait_exit(10000), 0);
+}
+
+TEST(GuiProtocol, MatedUnderInfiniteReportsOnceAndWaitsForStop) {
+  EngineProcess engine;
+  engine.send("position fen R6k/6pp/8/8/8/8/8/6K1 b - - 0 1\ngo infinite");
+  const auto before = engine.read_until("bestmove", 500);
+  EXPECT_EQ(before, std::vector<std::string>{"info depth 0 score mate 0"});
+  engine.send("stop");
+  EXPECT_EQ(engine.read_until("bestmove").back(), "bestmove 0000");
+}
+
+// The root's current move is reported once the search has run three seconds.
+TEST(GuiProtocol, CurrentMoveLinesAfterThreeSeconds) {
+  EngineProcess engine;
+  engine.send("position startpos\ngo infinite");
+  pause_ms(3600);
+  engine.send("stop");
+  const auto lines = engine.read_until("bestmove");
+  ASSERT_TRUE(starts_with(lines.back(), "bestmove "));
+  int reports = 0;
+  for (const std::string& line : lines) {
+    if (line.find(" currmove ") == std::string::npos) continue;
+    ++reports;
+    std::istringstream words(line);
+    std::string info, depth_word, move_word, move, number_word;
+    int depth = 0, number = 0;
+    words >> info >> depth_word >> depth >> move_word >> move >> number_word >> number;
+    EXPECT_EQ(info + depth_word + move_word + number_word, "infodepthcurrmovecurrmovenumber") << line;
+    EXPECT_GT(depth, 0) << line;
+    EXPECT_GE(number, 1) << line;
+    EXPECT_LE(number, 20) << line;
+    EXPECT_TRUE(words.eof()) << line;
+  }
+  EXPECT_GT(reports, 0);
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ TEST(EngineOptions, ValuesNamesAndRanges) {
       {"name Hash value 100000", {.Hash = 8192}},
       {"name threads value 4", {.Threads = 4}},
       {"name Threads value 5000", {.Threads = 1024}},
+      {"name multipv value 4", {.MultiPV = 4}},
+      {"name Move Overhead value 100", {.Move_Overhead = 100}},
+      {"name move   overhead value 9999", {.Move_Overhead = 5000}},
       {"name Contempt value -0", {.Contempt = 0}},
       {"name contempt value 101", {.Contempt = 100}},
       {"name Ponder value true", {.Ponder = true}},
@@ -60,6 +63,8 @@ TEST(EngineOptions, ValuesNamesAndRanges) {
     EXPECT_EQ(printed, "") << c.words;
     EXPECT_EQ(options.Hash, c.expected.Hash) << c.words;
     EXPECT_EQ(options.Threads, c.expected.Threads) << c.words;
+    EXPECT_EQ(options.MultiPV, c.expected.MultiPV) << c.words;
+    EXPECT_EQ(options.Move_Overhead, c.expected.Move_Overhead) << c.words;
     EXPECT_EQ(options.Contempt, c.expected.Contempt) << c.words;
     EXPECT_EQ(options.Ponder, c.expected.Ponder) << c.words;
     EXPECT_EQ(options.UCI_LimitStrength, c.expected.UCI_LimitStrength) << c.words;
@@ -170,7 +175,9 @@ TEST(OptionTable, AnnouncesTheRecordsDefaults) {
             "option name Ponder type check default false\n"
             "option name UCI_LimitStrength type check default false\n"
             "option name UCI_Elo type spin default 1500 min 1500 max 2700\n"
-            "option name Threads type spin default 1 min 1 max 1024\n");
+            "option name Threads type spin default 1 min 1 max 1024\n"
+            "option name MultiPV type spin default 1 min 1 max 256\n"
+            "option name Move Overhead type spin default 0 min 0 max 5000\n");
 }
 
 }  // namespace

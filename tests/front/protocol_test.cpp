@@ -64,6 +64,8 @@ TEST(Protocol, UciReply) {
             "option name UCI_LimitStrength type check default false\n"
             "option name UCI_Elo type spin default 1500 min 1500 max 2700\n"
             "option name Threads type spin default 1 min 1 max 1024\n"
+            "option name MultiPV type spin default 1 min 1 max 256\n"
+            "option name Move Overhead type spin default 0 min 0 max 5000\n"
             "uciok\n");
 }
 

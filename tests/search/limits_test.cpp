@@ -35,4 +35,28 @@ TEST(AllocateTime, Budgets) {
   }
 }
 
+TEST(AllocateTime, MoveOverheadComesOffTheClockAndTheMove) {
+  const struct {
+    int32_t time, inc, movetime, overhead;
+    int32_t normal, extended;
+  } cases[] = {
+      {60000, 0, 0, 0, 2000, 3750},        // no overhead: the budgets as ever
+      {60000, 0, 0, 100, 1896, 3643},      // 59900/30 - 100 and 59900/16 - 100
+      {1000, 10, 0, 100, 1, 1},            // a fast game: never below 1 ms
+      {0, 0, 500, 100, 400, 400},          // a fixed time loses it too
+      {0, 0, 50, 100, 1, 1},
+      {200, 0, 0, 5000, 1, 1},             // more overhead than clock
+  };
+  for (const auto& c : cases) {
+    SearchLimits limits;
+    limits.time = c.time;
+    limits.inc = c.inc;
+    limits.movetime = c.movetime;
+    limits.move_overhead = c.overhead;
+    const TimeBudget budget = allocate_time(limits);
+    EXPECT_EQ(budget.normal, c.normal) << c.time << " " << c.movetime << " " << c.overhead;
+    EXPECT_EQ(budget.extended, c.extended) << c.time << " " << c.movetime << " " << c.overhead;
+  }
+}
+
 }  // namespace
