@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bitboard/bitboard.h"
-#include "eval/psq.h"
+#include "board/psq.h"
 
 // Everything that changes with a move and is costly to recompute. play()
 // copies the current state one slot up, so undo() is a pointer decrement.

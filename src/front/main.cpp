@@ -2,8 +2,8 @@
 #include <string>
 
 #include "bitboard/bitboard.h"
+#include "board/psq.h"
 #include "eval/eval.h"
-#include "eval/psq.h"
 #include "front/bench.h"
 #include "front/uci.h"
 #include "movegen/movegen.h"
