@@ -2,6 +2,7 @@
 #include "search/tt.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -66,6 +67,8 @@ TTEntry* TranspositionTable::probe(uint64_t key) const {
 }
 
 void TranspositionTable::store(uint64_t key, Bound bound, int depth, int score, int eval, Move move) {
+  assert(depth >= INT8_MIN && depth <= INT8_MAX);
+  assert(score >= INT16_MIN && score <= INT16_MAX && eval >= INT16_MIN && eval <= INT16_MAX);
   TTEntry* entries = bucket(key).entries;
   TTEntry* target = nullptr;
   for (int i = 0; i < BUCKET_SIZE && !target; ++i)
