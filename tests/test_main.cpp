@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "bitboard/bitboard.h"
+#include "board/psq.h"
 #include "eval/eval.h"
-#include "eval/psq.h"
 
 int main(int argc, char** argv) {
   // The searches run here see standard input as a GUI that is still

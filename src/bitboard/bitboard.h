@@ -2,6 +2,8 @@
 // filled once by init_tables() and read-only afterwards.
 #pragma once
 
+#include <cassert>
+
 #include "bitboard/types.h"
 
 constexpr Bitboard FILE_A_BB = 0x0101010101010101ULL;
@@ -13,8 +15,15 @@ constexpr Bitboard bit(Square s) { return Bitboard(1) << s; }
 constexpr Bitboard file_bb(int file) { return FILE_A_BB << file; }
 constexpr Bitboard rank_bb(int rank) { return RANK_1_BB << (8 * rank); }
 
-inline Square lsb(Bitboard b) { return __builtin_ctzll(b); }
-inline Square msb(Bitboard b) { return 63 ^ __builtin_clzll(b); }
+// The builtins are undefined for an empty set.
+inline Square lsb(Bitboard b) {
+  assert(b);
+  return __builtin_ctzll(b);
+}
+inline Square msb(Bitboard b) {
+  assert(b);
+  return 63 ^ __builtin_clzll(b);
+}
 inline int popcount(Bitboard b) { return __builtin_popcountll(b); }
 inline bool several(Bitboard b) { return (b & (b - 1)) != 0; }
 

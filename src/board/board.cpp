@@ -2,6 +2,7 @@
 #include "board/board.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -101,6 +102,7 @@ void clear(Board& b) {
 
 void play(Board& b, Move m) {
   const Color us = b.turn, them = us ^ 1;
+  assert(b.st + 1 < b.states + STATE_STACK_SIZE);
   b.st[1] = b.st[0];
   GameState* st = ++b.st;
   st->last_move = m;
@@ -165,6 +167,7 @@ void play(Board& b, Move m) {
 
 void undo(Board& b) {
   const Color mover = b.turn ^ 1, other = b.turn;
+  assert(b.st > b.states);
   const GameState* st = b.st;
   const Move m = st->last_move;
   if (m != 0) {

@@ -1,11 +1,12 @@
 // The position: piece placement, side to move and a stack of per-ply states.
 #pragma once
 
+#include <cassert>
 #include <iosfwd>
 #include <string>
 
 #include "bitboard/bitboard.h"
-#include "eval/psq.h"
+#include "board/psq.h"
 
 // Everything that changes with a move and is costly to recompute. play()
 // copies the current state one slot up, so undo() is a pointer decrement.
@@ -71,6 +72,7 @@ std::string move_to_text(Move m);
 // Placement alone without `update_state`: undo() needs no more, as the state
 // below it is still intact. Inline, since play() and undo() run at every node.
 inline void add_piece(Board& b, Color c, PieceType t, Square s, bool update_state) {
+  assert(unsigned(s) < 64 && unsigned(t) < NO_PIECE && b.piece_on[s] == NO_PIECE);
   b.by_type[t] |= bit(s);
   b.by_color[c] |= bit(s);
   b.piece_on[s] = t;
@@ -88,6 +90,7 @@ inline void add_piece(Board& b, Color c, PieceType t, Square s, bool update_stat
 }
 
 inline void remove_piece(Board& b, Color c, PieceType t, Square s, bool update_state) {
+  assert(unsigned(s) < 64 && unsigned(t) < NO_PIECE && b.piece_on[s] == t && (b.by_color[c] & bit(s)));
   b.by_type[t] &= ~bit(s);
   b.by_color[c] &= ~bit(s);
   b.piece_on[s] = NO_PIECE;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/psq.h"
 #include "eval/eval.h"
 
 // Built by evaluate() on its stack; each term adds to acc[us] for the colour

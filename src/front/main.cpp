@@ -3,8 +3,8 @@
 #include <string>
 
 #include "bitboard/bitboard.h"
+#include "board/psq.h"
 #include "eval/eval.h"
-#include "eval/psq.h"
 #include "front/bench.h"
 #include "front/uci.h"
 #include "front/version.h"

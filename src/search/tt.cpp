@@ -2,6 +2,7 @@
 #include "search/tt.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -103,6 +104,8 @@ void TranspositionTable::refresh(uint64_t key) {
 }
 
 void TranspositionTable::store(uint64_t key, Bound bound, int depth, int score, int eval, Move move) {
+  assert(depth >= INT8_MIN && depth <= INT8_MAX);
+  assert(score >= INT16_MIN && score <= INT16_MAX && eval >= INT16_MIN && eval <= INT16_MAX);
   TTSlot* slots = bucket(key).slots;
   TTEntry entries[BUCKET_SIZE];
   for (int i = 0; i < BUCKET_SIZE; ++i) entries[i] = slots[i].load();

@@ -13,6 +13,8 @@ constexpr int MAX_PLY = 136;
 // At or beyond it a score is a mate, for (positive) or against the side to move.
 constexpr int MATE_RANGE = MATE_SCORE - MAX_PLY;
 constexpr int INF_SCORE = 32767;
+// An entry keeps scores and evaluations, -INF_SCORE among them, in 16 bits.
+static_assert(MATE_SCORE <= INT16_MAX && INF_SCORE <= INT16_MAX && -INF_SCORE >= INT16_MIN);
 
 // Kept in the two low bits of an entry's key.
 enum class Bound : uint64_t { Upper = 0, Exact = 1, Lower = 2 };

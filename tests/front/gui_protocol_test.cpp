@@ -197,29 +197,32 @@ TEST(GuiProtocol, MatedUnderInfiniteReportsOnceAndWaitsForStop) {
   EXPECT_EQ(engine.read_until("bestmove").back(), "bestmove 0000");
 }
 
-// The root's current move is reported once the search has run three seconds.
+// The root's current move is reported once the search has run three seconds
+// (when the next root move starts), never before.
 TEST(GuiProtocol, CurrentMoveLinesAfterThreeSeconds) {
   EngineProcess engine;
   engine.send("position startpos\ngo infinite");
-  pause_ms(3600);
-  engine.send("stop");
-  const auto lines = engine.read_until("bestmove");
-  ASSERT_TRUE(starts_with(lines.back(), "bestmove "));
-  int reports = 0;
-  for (const std::string& line : lines) {
-    if (line.find(" currmove ") == std::string::npos) continue;
-    ++reports;
-    std::istringstream words(line);
-    std::string info, depth_word, move_word, move, number_word;
-    int depth = 0, number = 0;
-    words >> info >> depth_word >> depth >> move_word >> move >> number_word >> number;
-    EXPECT_EQ(info + depth_word + move_word + number_word, "infodepthcurrmovecurrmovenumber") << line;
-    EXPECT_GT(depth, 0) << line;
-    EXPECT_GE(number, 1) << line;
-    EXPECT_LE(number, 20) << line;
-    EXPECT_TRUE(words.eof()) << line;
+  const auto started = std::chrono::steady_clock::now();
+  std::string report;
+  while (report.empty() && std::chrono::steady_clock::now() - started < std::chrono::seconds(60)) {
+    const auto lines = engine.read_until("info", 1000);
+    if (!lines.empty() && lines.back().find(" currmove ") != std::string::npos) report = lines.back();
   }
-  EXPECT_GT(reports, 0);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  engine.send("stop");
+  ASSERT_TRUE(starts_with(engine.read_until("bestmove").back(), "bestmove "));
+  ASSERT_FALSE(report.empty());
+  EXPECT_GE(waited, std::chrono::milliseconds(3000));
+  std::istringstream words(report);
+  std::string info, depth_word, move_word, move, number_word;
+  int depth = 0, number = 0;
+  words >> info >> depth_word >> depth >> move_word >> move >> number_word >> number;
+  EXPECT_EQ(info + " " + depth_word + " " + move_word + " " + number_word, "info depth currmove currmovenumber")
+      << report;
+  EXPECT_GT(depth, 0) << report;
+  EXPECT_GE(number, 1) << report;
+  EXPECT_LE(number, 20) << report;
+  EXPECT_TRUE(words.eof()) << report;
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "bitboard/bitboard.h"
+#include "board/psq.h"
 #include "eval/eval.h"
-#include "eval/psq.h"
 #include "front/input.h"
 #include "front/uci.h"
 

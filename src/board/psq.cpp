@@ -1,5 +1,5 @@
 // The piece-square table, built from a few formulas at start-up.
-#include "eval/psq.h"
+#include "board/psq.h"
 
 ScorePair psq_table[6][64];
 
