@@ -59,7 +59,8 @@ TEST(EngineOptions, ValuesNamesAndRanges) {
   };
   for (const auto& c : cases) {
     std::string printed;
-    const EngineOptions& options = engine_after(c.words, printed)->options;
+    const auto engine = engine_after(c.words, printed);
+    const EngineOptions& options = engine->options;
     EXPECT_EQ(printed, "") << c.words;
     EXPECT_EQ(options.Hash, c.expected.Hash) << c.words;
     EXPECT_EQ(options.Threads, c.expected.Threads) << c.words;
@@ -86,7 +87,8 @@ TEST(EngineOptions, UnknownNamesAndUnreadableValuesAreNamedAndChangeNothing) {
   };
   for (const auto& c : cases) {
     std::string printed;
-    const EngineOptions& options = engine_after(c.words, printed)->options;
+    const auto engine = engine_after(c.words, printed);
+    const EngineOptions& options = engine->options;
     EXPECT_TRUE(is_one_info_line(printed)) << c.words << ": " << printed;
     EXPECT_NE(printed.find(c.named), std::string::npos) << c.words << ": " << printed;
     EXPECT_EQ(options.Hash, 16) << c.words;
