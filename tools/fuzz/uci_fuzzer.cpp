@@ -1,7 +1,7 @@
 // libFuzzer driver: arbitrary bytes as the standard input of the command loop.
 // Commands that would legitimately run for long are bounded first: every "go"
 // gets a small node budget, perft a small depth, and the options that size
-// memory or lengthen searches are left out.
+// memory or threads, or lengthen searches, are left out.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,6 +23,8 @@
 namespace {
 
 constexpr const char* GO_BUDGET = "go nodes 300";
+// Every run starts a fresh engine: a small table keeps its set-up cheap.
+constexpr const char* SMALL_TABLE = "setoption name Hash value 1\n";
 constexpr int MAX_PERFT_DEPTH = 2;
 // What one write into a fresh pipe always takes without blocking.
 constexpr size_t MAX_INPUT = 1 << 16;
@@ -62,13 +64,14 @@ std::string bounded_line(const std::string& line) {
     // Option names are matched in any case.
     std::string lower = line;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.find("hash") != std::string::npos || lower.find("limit") != std::string::npos) return "";
+    for (const char* costly : {"hash", "limit", "thread"})
+      if (lower.find(costly) != std::string::npos) return "";
   }
   return line;
 }
 
 std::string bounded_input(const uint8_t* data, size_t size) {
-  std::string text(reinterpret_cast<const char*>(data), std::min(size, MAX_INPUT)), bounded;
+  std::string text(reinterpret_cast<const char*>(data), std::min(size, MAX_INPUT)), bounded = SMALL_TABLE;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
