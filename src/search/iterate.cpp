@@ -168,6 +168,9 @@ SearchResult Searcher::iterate() {
   const int lines = std::clamp(limits.multipv, 1, int(root_moves.size()));
   std::vector<LineWindow> windows(lines);
   GameState* const root = board.st;
+  // Every other helper searches one ply deeper than the main thread, so that
+  // the shared table holds deeper results when the main thread gets there.
+  const int depth_offset = is_main() ? 0 : id % 2;
 
   int completed_depth = 0;
   try {
@@ -178,7 +181,7 @@ SearchResult Searcher::iterate() {
       best_move_changed = false;
       for (RootMove& rm : root_moves) rm.previous_score = rm.score;
       for (line_index = 0; line_index < lines; ++line_index) {
-        const int score = search_line(depth, windows[line_index]);
+        const int score = search_line(std::min(depth + depth_offset, max_depth), windows[line_index]);
         root_moves[line_index].score = score;
         root_moves[line_index].bound = Bound::Exact;
       }
