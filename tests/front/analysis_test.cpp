@@ -13,6 +13,7 @@
 #include "front/engine.h"
 #include "front/go.h"
 #include "front/options.h"
+#include "front/reply_lines.h"
 
 namespace {
 
@@ -61,15 +62,6 @@ std::optional<InfoLine> parse_info(const std::string& line) {
   return info;
 }
 
-std::vector<std::string> split(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
 class Analysis : public testing::Test {
  protected:
   std::unique_ptr<Engine> engine = std::make_unique<Engine>();
@@ -82,7 +74,7 @@ class Analysis : public testing::Test {
     std::istringstream stream(words);
     testing::internal::CaptureStdout();
     go_command(*engine, stream);
-    return split(testing::internal::GetCapturedStdout());
+    return lines_of(testing::internal::GetCapturedStdout());
   }
 
   // The info lines with a score; every one of them must parse.

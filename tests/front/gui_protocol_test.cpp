@@ -9,21 +9,12 @@
 #include <vector>
 
 #include "front/engine_process.h"
+#include "front/reply_lines.h"
 
 namespace {
 
 // Black's king on a8 has one move, Kb8: the search ends after its first iteration.
 constexpr const char* ONE_LEGAL_MOVE = "position fen k7/8/1K6/8/8/8/8/7R b - - 0 1";
-
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-bool has_line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
-  for (const std::string& line : lines)
-    if (starts_with(line, prefix)) return true;
-  return false;
-}
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 TEST(GuiProtocol, IsreadyDuringASearchIsAnsweredAndTheSearchGoesOn) {
   EngineProcess engine;
@@ -107,19 +98,6 @@ TEST(GuiProtocol, NoLegalMoveAnswersWithTheNullMove) {
   EngineProcess engine;
   engine.send("position fen 7k/5Q2/8/8/8/8/8/K7 b - - 0 1\ngo depth 3");
   EXPECT_EQ(engine.read_until("bestmove").back(), "bestmove 0000");
-}
-
-
-int count_lines_starting(const std::vector<std::string>& lines, const std::string& prefix) {
-  int n = 0;
-  for (const std::string& line : lines) n += starts_with(line, prefix);
-  return n;
-}
-
-// The number after `key` in an info line, or -1.
-long long field(const std::string& line, const std::string& key) {
-  const size_t at = line.find(" " + key + " ");
-  return at == std::string::npos ? -1 : std::stoll(line.substr(at + key.size() + 2));
 }
 
 // Commands sent in one write: every "go" gets its own answer, and the lines

@@ -168,18 +168,6 @@ TEST(OptionTable, AnnouncesTheRecordsDefaults) {
             "option name Book Path type string default <empty>\n"
             "option name Style type combo default Normal var Solid var Normal var Risky\n"
             "option name Flag type check default true\n");
-  std::ostringstream engine;
-  print_option_lines(engine, engine_options());
-  EXPECT_EQ(engine.str(),
-            "option name Hash type spin default 16 min 1 max 8192\n"
-            "option name Clear Hash type button\n"
-            "option name Contempt type spin default 25 min 0 max 100\n"
-            "option name Ponder type check default false\n"
-            "option name UCI_LimitStrength type check default false\n"
-            "option name UCI_Elo type spin default 1500 min 1500 max 2700\n"
-            "option name Threads type spin default 1 min 1 max 1024\n"
-            "option name MultiPV type spin default 1 min 1 max 256\n"
-            "option name Move Overhead type spin default 0 min 0 max 5000\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "board/board_checks.h"
 #include "front/long_game.h"
+#include "front/reply_lines.h"
 
 namespace {
 
@@ -42,13 +43,6 @@ EngineRun run_engine(const std::string& input, const std::string& args = "") {
   }
   unlink(path);
   return run;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 TEST(Protocol, UciReply) {

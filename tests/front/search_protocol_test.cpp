@@ -7,18 +7,9 @@
 #include <thread>
 
 #include "front/engine_process.h"
+#include "front/reply_lines.h"
 
 namespace {
-
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-// The words of the line following `key`, as a number.
-long long field(const std::string& line, const std::string& key) {
-  std::istringstream words(line);
-  for (std::string w; words >> w;)
-    if (w == key && words >> w) return std::stoll(w);
-  return -1;
-}
 
 TEST(SearchProtocol, GoBeforeIsreadyHasATable) {
   EngineProcess engine;

@@ -8,26 +8,9 @@
 #include <vector>
 
 #include "front/engine_process.h"
+#include "front/reply_lines.h"
 
 namespace {
-
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-bool has_line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
-  for (const std::string& line : lines)
-    if (starts_with(line, prefix)) return true;
-  return false;
-}
-
-// The number after `key` in an info line, or -1.
-long long field(const std::string& line, const std::string& key) {
-  std::istringstream words(line);
-  for (std::string w; words >> w;)
-    if (w == key && words >> w) return std::stoll(w);
-  return -1;
-}
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class ThreadsProtocol : public testing::Test {
  protected:
