@@ -281,7 +281,7 @@ else
 fi
 
 seconds=$((base % 60))
-tc="$((base / 60)):$([ "$seconds" -lt 10 ] && echo 0)$seconds"
+tc=$(printf "%d:%02d" $((base / 60)) "$seconds")
 options_line() { [ -n "$1" ] && paste -sd' ' <<<"$1" || echo none; }
 {
   echo "A: $name_a ($engine_a), options: $(options_line "$uci_a")"
