@@ -124,6 +124,8 @@ int Searcher::search_line(int depth, LineWindow& window) {
     if (score <= window.alpha) {
       window.alpha -= delta;
       bound = Bound::Upper;
+      // The best line lost ground: the next iteration gets the longer budget.
+      best_move_changed |= line_index == 0;
     } else if (score >= window.beta) {
       window.beta += delta;
       bound = Bound::Lower;
