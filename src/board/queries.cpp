@@ -69,9 +69,12 @@ int gives_check(const Board& b, Move m) {
                : 0;
   }
   if (move_kind(m) == CASTLING) {
-    const Square rook_to = (from + to) / 2;
-    const Bitboard rooks = pieces(b, us, ROOK, QUEEN) | bit(rook_to);
-    return rooks & rook_pseudo_attacks[ksq] & rook_attacks(ksq, occ ^ bit(from)) ? 1 : 0;
+    const Castling& c = castling_of(b, m);
+    const Bitboard after = (occ ^ bit(from) ^ bit(c.rook_from)) | bit(to) | bit(c.rook_to);
+    const Bitboard lines = rook_attacks(ksq, after);
+    if (lines & bit(c.rook_to)) return 1;
+    // Only the back rank can open: a file or diagonal through it ends there.
+    return lines & pieces(b, us, ROOK, QUEEN) & ~bit(c.rook_from) ? 2 : 0;
   }
   return 0;
 }

@@ -33,21 +33,19 @@ bool read_counter(const std::string& text, size_t& pos, int32_t& value) {
   return true;
 }
 
-// A castling right stays only while its king and rook stand at home.
-int possible_rights(const Board& b, int rights) {
-  struct Home {
-    int right;
-    Color color;
-    Square king, rook;
-  };
-  constexpr Home HOMES[4] = {{WHITE_OO, WHITE, E1, H1},
-                             {WHITE_OOO, WHITE, E1, A1},
-                             {BLACK_OO, BLACK, E8, H8},
-                             {BLACK_OOO, BLACK, E8, A8}};
-  for (const Home& home : HOMES)
-    if (!(pieces(b, home.color, KING) & bit(home.king)) || !(pieces(b, home.color, ROOK) & bit(home.rook)))
-      rights &= ~home.right;
-  return rights;
+// Standard chess castles only with king and rooks on their starting squares.
+constexpr Square STANDARD_KING_HOME = E1;
+constexpr Square STANDARD_ROOK_HOME[2] = {H1, A1};
+
+// Gives the rights asked for whose king and rook stand at home.
+void add_possible_rights(Board& b, int rights) {
+  for (Color c : {WHITE, BLACK})
+    for (int wing : {KING_SIDE, QUEEN_SIDE}) {
+      const Square rook = relative_square(c, STANDARD_ROOK_HOME[wing]);
+      if ((rights & (1 << (2 * c + wing))) && b.king_sq[c] == relative_square(c, STANDARD_KING_HOME) &&
+          (pieces(b, c, ROOK) & bit(rook)))
+        add_castling_right(b, c, rook);
+    }
 }
 
 // An en-passant square stays only where the last move can have been a double
@@ -100,7 +98,7 @@ void set_fen(Board& b, const std::string& text) {
     if (upper == 'K') rights |= color == WHITE ? WHITE_OO : BLACK_OO;
     if (upper == 'Q') rights |= color == WHITE ? WHITE_OOO : BLACK_OOO;
   }
-  st->crights = possible_rights(b, rights);
+  add_possible_rights(b, rights);
 
   const int file = next();
   if (file >= 'a' && file <= 'h') {
