@@ -73,6 +73,7 @@ void clear(Board& b) {
   b.move_number = 1;
   std::fill(std::begin(b.castlings), std::end(b.castlings), Castling{});
   std::fill(std::begin(b.castling_mask), std::end(b.castling_mask), uint8_t(~0));
+  b.chess960 = false;
 }
 
 void add_castling_right(Board& b, Color c, Square rook_from) {
@@ -246,4 +247,5 @@ void copy_position(Board& to, const Board& from) {
   to.move_number = from.move_number;
   std::copy(std::begin(from.castlings), std::end(from.castlings), to.castlings);
   std::copy(std::begin(from.castling_mask), std::end(from.castling_mask), to.castling_mask);
+  to.chess960 = from.chess960;
 }

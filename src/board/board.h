@@ -72,6 +72,7 @@ struct Board {
   int32_t move_number;
   Castling castlings[4];       // by right index; set where the position gave the right
   uint8_t castling_mask[64];   // rights kept when a piece leaves or lands on the square
+  bool chess960;               // read with Chess960's castling rights
 
   Board();
   Board(const Board&) = delete;
@@ -86,7 +87,9 @@ inline Color color_on(const Board& b, Square s) { return b.by_color[WHITE] & bit
 
 // The empty board, White to move, with a fresh state stack and no castling.
 void clear(Board& b);
-void set_fen(Board& b, const std::string& text);
+// With `chess960`, a castling right may name any rook of the back rank, with
+// the king anywhere on it.
+void set_fen(Board& b, const std::string& text, bool chess960 = false);
 std::string get_fen(const Board& b);
 std::ostream& print_board(const Board& b);
 
