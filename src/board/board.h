@@ -72,7 +72,7 @@ struct Board {
   int32_t move_number;
   Castling castlings[4];       // by right index; set where the position gave the right
   uint8_t castling_mask[64];   // rights kept when a piece leaves or lands on the square
-  bool chess960;               // read with Chess960's castling rights
+  bool chess960;               // Chess960's castling rights and castling text
 
   Board();
   Board(const Board&) = delete;
@@ -88,7 +88,7 @@ inline Color color_on(const Board& b, Square s) { return b.by_color[WHITE] & bit
 // The empty board, White to move, with a fresh state stack and no castling.
 void clear(Board& b);
 // With `chess960`, a castling right may name any rook of the back rank, with
-// the king anywhere on it.
+// the king anywhere on it, and castling is written as the king taking its rook.
 void set_fen(Board& b, const std::string& text, bool chess960 = false);
 std::string get_fen(const Board& b);
 std::ostream& print_board(const Board& b);
@@ -107,7 +107,9 @@ inline const Castling& castling_of(const Board& b, Move m) {
 }
 
 std::string square_to_text(Square s);
-std::string move_to_text(Move m);
+// Coordinate text of a move of the Board's game: castling as the king's move,
+// or in Chess960 as the king taking its own rook.
+std::string move_to_text(const Board& b, Move m);
 
 // Placement alone without `update_state`: undo() needs no more, as the state
 // below it is still intact. Inline, since play() and undo() run at every node.

@@ -193,8 +193,9 @@ std::string square_to_text(Square s) {
   return {char('a' + file_of(s)), char('1' + rank_of(s))};
 }
 
-std::string move_to_text(Move m) {
-  std::string text = square_to_text(move_from(m)) + square_to_text(move_to(m));
+std::string move_to_text(const Board& b, Move m) {
+  const Square to = move_kind(m) == CASTLING && b.chess960 ? castling_of(b, m).rook_from : move_to(m);
+  std::string text = square_to_text(move_from(m)) + square_to_text(to);
   if (move_kind(m) == PROMOTION) text += piece_letters[BLACK][promotion_type(m)];
   return text;
 }

@@ -36,7 +36,7 @@ inline Move legal_move(const Board& b, const std::string& text) {
   Move list[MAX_MOVES];
   Move* const end = gen_moves(b, list);
   for (Move* m = list; m != end; ++m)
-    if (move_to_text(*m) == text) return *m;
+    if (move_to_text(b, *m) == text) return *m;
   ADD_FAILURE() << "no legal move " << text << " in " << get_fen(b);
   return 0;
 }

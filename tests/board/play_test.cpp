@@ -27,7 +27,7 @@ void check_tree(Board& b, int depth, const std::string& root) {
     const GameState saved = *b.st;
     const PieceType victim = move_kind(*m) == EN_PASSANT ? NO_PIECE : b.piece_on[move_to(*m)];
     play(b, *m);
-    const std::string where = root + " after " + move_to_text(*m);
+    const std::string where = root + " after " + move_to_text(b, *m);
     ASSERT_EQ(b.st, before.st + 1) << where;
     ASSERT_EQ(b.st->last_move, *m) << where;
     ASSERT_EQ(b.st->captured, victim) << where;
@@ -130,13 +130,13 @@ TEST(PlayUndo, CastlingMovesTheRook) {
     const Placement before(*b);
     const Color us = b->turn;
     play(*b, c.move);
-    EXPECT_EQ(b->piece_on[c.rook_from], NO_PIECE) << move_to_text(c.move);
-    EXPECT_EQ(b->piece_on[c.rook_to], ROOK) << move_to_text(c.move);
+    EXPECT_EQ(b->piece_on[c.rook_from], NO_PIECE) << move_to_text(*b, c.move);
+    EXPECT_EQ(b->piece_on[c.rook_to], ROOK) << move_to_text(*b, c.move);
     EXPECT_EQ(b->king_sq[us], move_to(c.move));
-    EXPECT_EQ(b->st->crights, c.rights_after) << move_to_text(c.move);
+    EXPECT_EQ(b->st->crights, c.rights_after) << move_to_text(*b, c.move);
     EXPECT_EQ(b->st->rule50, 1);
     undo(*b);
-    EXPECT_TRUE(Placement(*b) == before) << move_to_text(c.move);
+    EXPECT_TRUE(Placement(*b) == before) << move_to_text(*b, c.move);
     EXPECT_EQ(b->st->crights, 15);
   }
 }
@@ -157,7 +157,7 @@ TEST(PlayUndo, RookMovesAndCapturesClearRights) {
   for (const Case& c : cases) {
     auto b = board_from("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     play(*b, c.move);
-    EXPECT_EQ(b->st->crights, c.rights_after) << move_to_text(c.move);
+    EXPECT_EQ(b->st->crights, c.rights_after) << move_to_text(*b, c.move);
   }
 }
 

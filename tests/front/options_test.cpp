@@ -56,6 +56,8 @@ TEST(EngineOptions, ValuesNamesAndRanges) {
       {"name uci_elo value 2000", {.UCI_Elo = 2000}},
       {"name UCI_Elo value 1000", {.UCI_Elo = 1500}},
       {"name UCI_Elo value 99999999999", {.UCI_Elo = 2700}},
+      {"name UCI_Chess960 value true", {.UCI_Chess960 = true}},
+      {"name uci_chess960 value FALSE", {}},
   };
   for (const auto& c : cases) {
     std::string printed;
@@ -70,6 +72,7 @@ TEST(EngineOptions, ValuesNamesAndRanges) {
     EXPECT_EQ(options.Ponder, c.expected.Ponder) << c.words;
     EXPECT_EQ(options.UCI_LimitStrength, c.expected.UCI_LimitStrength) << c.words;
     EXPECT_EQ(options.UCI_Elo, c.expected.UCI_Elo) << c.words;
+    EXPECT_EQ(options.UCI_Chess960, c.expected.UCI_Chess960) << c.words;
   }
 }
 
@@ -179,7 +182,8 @@ TEST(OptionTable, AnnouncesTheRecordsDefaults) {
             "option name UCI_Elo type spin default 1500 min 1500 max 2700\n"
             "option name Threads type spin default 1 min 1 max 1024\n"
             "option name MultiPV type spin default 1 min 1 max 256\n"
-            "option name Move Overhead type spin default 0 min 0 max 5000\n");
+            "option name Move Overhead type spin default 0 min 0 max 5000\n"
+            "option name UCI_Chess960 type check default false\n");
 }
 
 }  // namespace
