@@ -69,12 +69,11 @@ int gives_check(const Board& b, Move m) {
                : 0;
   }
   if (move_kind(m) == CASTLING) {
+    // Only the rook can check: castling opens lines on the back rank alone,
+    // and there the king and rook land across each of them.
     const Castling& c = castling_of(b, m);
     const Bitboard after = (occ ^ bit(from) ^ bit(c.rook_from)) | bit(to) | bit(c.rook_to);
-    const Bitboard lines = rook_attacks(ksq, after);
-    if (lines & bit(c.rook_to)) return 1;
-    // Only the back rank can open: a file or diagonal through it ends there.
-    return lines & pieces(b, us, ROOK, QUEEN) & ~bit(c.rook_from) ? 2 : 0;
+    return rook_attacks(c.rook_to, after) & bit(ksq) ? 1 : 0;
   }
   return 0;
 }
