@@ -242,17 +242,17 @@ TEST(Chess960Fen, BothNotationsReadAsTheirRooks) {
       {"rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w Kq - 0 1",
        "rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w Kq - 0 1", {G1, NONE, NONE, A8}},
       // White may castle with the inner rook of each wing.
-      {"rk5r/8/8/8/8/8/8/RR2K1RR w GBkq - 0 1", "rk5r/8/8/8/8/8/8/RR2K1RR w GBkq - 0 1", {G1, B1, H8, A8}},
-      {"rk5r/8/8/8/8/8/8/RR2K1RR w HAha - 0 1", "rk5r/8/8/8/8/8/8/RR2K1RR w KQkq - 0 1", {H1, A1, H8, A8}},
-      {"rk5r/8/8/8/8/8/8/RR2K1RR w KBq - 0 1", "rk5r/8/8/8/8/8/8/RR2K1RR w KBq - 0 1", {H1, B1, NONE, A8}},
+      {"r1k4r/8/8/8/8/8/8/RR2K1RR w GBkq - 0 1", "r1k4r/8/8/8/8/8/8/RR2K1RR w GBkq - 0 1", {G1, B1, H8, A8}},
+      {"r1k4r/8/8/8/8/8/8/RR2K1RR w HAha - 0 1", "r1k4r/8/8/8/8/8/8/RR2K1RR w KQkq - 0 1", {H1, A1, H8, A8}},
+      {"r1k4r/8/8/8/8/8/8/RR2K1RR w KBq - 0 1", "r1k4r/8/8/8/8/8/8/RR2K1RR w KBq - 0 1", {H1, B1, NONE, A8}},
       // The standard start in both notations.
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", START_FEN, {H1, A1, H8, A8}},
       // Dropped: no rook on the file or wing named, the king off its back
       // rank, the king's own file, a second right for a wing.
       {"rk5r/8/8/8/8/8/8/R3K3 w KCQd - 0 1", "rk5r/8/8/8/8/8/8/R3K3 w Q - 0 1", {NONE, A1, NONE, NONE}},
-      {"r6r/1k6/8/8/8/8/8/RR2K1RR w Eqkh - 0 1", "r6r/1k6/8/8/8/8/8/RR2K1RR w - - 0 1", {NONE, NONE, NONE, NONE}},
-      {"rk5r/8/8/8/8/8/8/RR2K1RR w KGQB - 0 1", "rk5r/8/8/8/8/8/8/RR2K1RR w KQ - 0 1", {H1, A1, NONE, NONE}},
-      {"rk5r/8/8/8/8/8/8/RR2K1RR w GKBQ - 0 1", "rk5r/8/8/8/8/8/8/RR2K1RR w GB - 0 1", {G1, B1, NONE, NONE}},
+      {"r6r/2k5/8/8/8/8/8/RR2K1RR w Eqkh - 0 1", "r6r/2k5/8/8/8/8/8/RR2K1RR w - - 0 1", {NONE, NONE, NONE, NONE}},
+      {"r1k4r/8/8/8/8/8/8/RR2K1RR w KGQB - 0 1", "r1k4r/8/8/8/8/8/8/RR2K1RR w KQ - 0 1", {H1, A1, NONE, NONE}},
+      {"r1k4r/8/8/8/8/8/8/RR2K1RR w GKBQ - 0 1", "r1k4r/8/8/8/8/8/8/RR2K1RR w GB - 0 1", {G1, B1, NONE, NONE}},
   };
   for (const Case& c : cases) {
     auto b = board_from(c.text, true);
@@ -279,8 +279,8 @@ TEST(Chess960Fen, StandardChessKeepsOnlyRightsFromHome) {
       {"r3k2r/8/8/8/8/8/8/R3K2R w Hq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1"},
       {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1",
        "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w - - 0 1"},
-      {"rk5r/8/8/8/8/8/8/RR2K1RR w GBkq - 0 1", "rk5r/8/8/8/8/8/8/RR2K1RR w - - 0 1"},
-      {"rk5r/8/8/8/8/8/8/RR2K1RR w KQkq - 0 1", "rk5r/8/8/8/8/8/8/RR2K1RR w KQ - 0 1"},
+      {"r1k4r/8/8/8/8/8/8/RR2K1RR w GBkq - 0 1", "r1k4r/8/8/8/8/8/8/RR2K1RR w - - 0 1"},
+      {"r1k4r/8/8/8/8/8/8/RR2K1RR w KQkq - 0 1", "r1k4r/8/8/8/8/8/8/RR2K1RR w KQ - 0 1"},
   };
   for (const auto& c : cases) {
     auto b = board_from(c.text);

@@ -75,6 +75,34 @@ TEST(MoveGen, PieceGroupsComeInTheirOrder) {
   }
 }
 
+// Chess960 castling, king side first: the squares both pieces cross must be
+// empty but for the two, those of the king unattacked, and the king's
+// destination safe once its rook has left.
+TEST(MoveGen, Chess960CastlingWherePathsAreFreeAndSafe) {
+  const struct {
+    const char* fen;
+    std::vector<std::string> castlings;
+  } cases[] = {
+      // The black rook on a1 sees c1 once the rook on b1 has gone, whether the king moves there or stays.
+      {"4k3/8/8/8/8/8/8/rR1K3R w KQ - 0 1", {"d1h1"}},
+      {"4k3/8/8/8/8/8/8/qRK4R w KQ - 0 1", {"c1h1"}},
+      {"4k3/8/8/8/8/8/8/bR1K3R w KQ - 0 1", {"d1h1", "d1b1"}},
+      // The rook may cross an attacked square, the king may not.
+      {"1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1", {"e1a1"}},
+      {"4r1k1/8/8/8/8/8/8/1RK4R w KQ - 0 1", {"c1b1"}},
+      // The inner rook on e1 is in the way of the outer one, not of its own castling.
+      {"4k3/8/8/8/8/8/8/1R1KR2R w KQ - 0 1", {"d1b1"}},
+      {"4k3/8/8/8/8/8/8/1R1KR2R w EQ - 0 1", {"d1e1", "d1b1"}},
+      // The king may not land where the rook stands attacked.
+      {"4k1r1/8/8/8/8/8/8/R4KR1 w KQ - 0 1", {"f1a1"}},
+  };
+  for (const auto& c : cases) {
+    auto b = board_from(c.fen, true);
+    Move list[MAX_MOVES];
+    EXPECT_EQ(texts(*b, {list, gen_castling(*b, list)}), c.castlings) << c.fen;
+  }
+}
+
 TEST(MoveGen, PromotionsComeQueenKnightRookBishop) {
   auto b = board_from("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
   std::vector<std::string> pawn_moves;
