@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release build (with two games inside
-# XBoard), the engine alone where GoogleTest cannot be found, the same suite
+# XBoard, and the Chess960 perft counts held to stockfish's), the engine alone where GoogleTest cannot be found, the same suite
 # built with AddressSanitizer and UndefinedBehaviorSanitizer, the threaded
 # tests under ThreadSanitizer, and a minute of fuzzing the command loop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-deps.sh cmake make g++ libgtest-dev xboard polyglot xvfb xauth
+tools/install-deps.sh cmake make g++ libgtest-dev xboard polyglot xvfb xauth stockfish
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVARIN_REQUIRE_TESTS=ON

@@ -7,33 +7,6 @@
 
 namespace {
 
-// Rights kept when a piece leaves or lands on a square: only the king and
-// rook home squares clear any. Rights imply the king and rook stand at home,
-// so a move from or to one of these squares is always that king or rook.
-constexpr int castling_mask(Square s) {
-  switch (s) {
-    case A1: return ~WHITE_OOO;
-    case E1: return ~(WHITE_OO | WHITE_OOO);
-    case H1: return ~WHITE_OO;
-    case A8: return ~BLACK_OOO;
-    case E8: return ~(BLACK_OO | BLACK_OOO);
-    case H8: return ~BLACK_OO;
-    default: return ~0;
-  }
-}
-
-constexpr auto CASTLING_MASKS = [] {
-  struct {
-    int mask[64];
-  } table{};
-  for (Square s = 0; s < 64; ++s) table.mask[s] = castling_mask(s);
-  return table;
-}();
-
-// The rook's squares for the castling king move from -> to.
-constexpr Square castling_rook_from(Square from, Square to) { return to > from ? from + 3 : from - 4; }
-constexpr Square castling_rook_to(Square from, Square to) { return (from + to) / 2; }
-
 // A bit per piece type, to say which of a colour's sets of pieces a move changed.
 constexpr int type_bit(PieceType t) { return 1 << t; }
 constexpr int ALL_TYPES = (1 << (KING + 1)) - 1;
@@ -98,6 +71,31 @@ void clear(Board& b) {
   b.turn = WHITE;
   b.king_sq[WHITE] = b.king_sq[BLACK] = A1;
   b.move_number = 1;
+  std::fill(std::begin(b.castlings), std::end(b.castlings), Castling{});
+  std::fill(std::begin(b.castling_mask), std::end(b.castling_mask), uint8_t(~0));
+  b.chess960 = false;
+}
+
+void add_castling_right(Board& b, Color c, Square rook_from) {
+  const Square king_from = b.king_sq[c];
+  const int wing = rook_from > king_from ? KING_SIDE : QUEEN_SIDE;
+  const int index = 2 * c + wing;
+  assert(rank_of(king_from) == rank_of(relative_square(c, A1)) && rank_of(rook_from) == rank_of(king_from) &&
+         rook_from != king_from);
+  assert(pieces(b, c, ROOK) & bit(rook_from) && !(b.st->crights & (1 << index)));
+  Castling& castling = b.castlings[index];
+  castling.king_from = king_from;
+  castling.rook_from = rook_from;
+  castling.king_to = relative_square(c, CASTLED_KING[wing]);
+  castling.rook_to = relative_square(c, CASTLED_ROOK[wing]);
+  const Bitboard king_walk = segment[king_from][castling.king_to];
+  const Bitboard rook_walk = segment[rook_from][castling.rook_to];
+  castling.empty = (king_walk | rook_walk) & ~bit(king_from) & ~bit(rook_from);
+  castling.king_path = king_walk;
+  castling.beyond_rook = ray[castling.king_to][rook_from] & ~segment[castling.king_to][rook_from];
+  b.castling_mask[king_from] &= ~(1 << index);
+  b.castling_mask[rook_from] &= ~(1 << index);
+  b.st->crights |= 1 << index;
 }
 
 void play(Board& b, Move m) {
@@ -110,13 +108,26 @@ void play(Board& b, Move m) {
 
   const Square from = move_from(m), to = move_to(m);
   const PieceType piece = b.piece_on[from];
-  const PieceType capture = b.piece_on[to];
+  PieceType capture = b.piece_on[to];
   // What the move touched, for the attack sets to be brought up to date.
   Bitboard changed = 0;
   int our_types = 0, their_types = 0;
 
   if (m == 0) {
     st->ep_square = NO_SQUARE;
+  } else if (move_kind(m) == CASTLING) {
+    // King and rook leave before either lands: each may land where the other stood.
+    const Castling& castling = castling_of(b, m);
+    capture = NO_PIECE;
+    remove_piece(b, us, KING, from, true);
+    remove_piece(b, us, ROOK, castling.rook_from, true);
+    add_piece(b, us, KING, to, true);
+    add_piece(b, us, ROOK, castling.rook_to, true);
+    b.king_sq[us] = to;
+    st->crights &= b.castling_mask[from];
+    st->ep_square = NO_SQUARE;
+    changed = bit(from) | bit(to) | bit(castling.rook_from) | bit(castling.rook_to);
+    our_types = type_bit(KING) | type_bit(ROOK);
   } else {
     if (capture != NO_PIECE) {
       st->rule50 = 0;
@@ -126,21 +137,13 @@ void play(Board& b, Move m) {
     const PieceType arriving = move_kind(m) == PROMOTION ? promotion_type(m) : piece;
     remove_piece(b, us, piece, from, true);
     add_piece(b, us, arriving, to, true);
-    st->crights &= CASTLING_MASKS.mask[from] & CASTLING_MASKS.mask[to];
+    st->crights &= b.castling_mask[from] & b.castling_mask[to];
     changed = bit(from) | bit(to);
     our_types = type_bit(piece) | type_bit(arriving);
 
     if (piece != PAWN) {
       st->ep_square = NO_SQUARE;
-      if (piece == KING) {
-        b.king_sq[us] = to;
-        if (move_kind(m) == CASTLING) {
-          remove_piece(b, us, ROOK, castling_rook_from(from, to), true);
-          add_piece(b, us, ROOK, castling_rook_to(from, to), true);
-          changed |= bit(castling_rook_from(from, to)) | bit(castling_rook_to(from, to));
-          our_types |= type_bit(ROOK);
-        }
-      }
+      if (piece == KING) b.king_sq[us] = to;
     } else {
       st->rule50 = 0;
       st->ep_square = NO_SQUARE;
@@ -170,21 +173,23 @@ void undo(Board& b) {
   assert(b.st > b.states);
   const GameState* st = b.st;
   const Move m = st->last_move;
-  if (m != 0) {
+  if (move_kind(m) == CASTLING) {
+    const Castling& castling = castling_of(b, m);
+    remove_piece(b, mover, KING, move_to(m), false);
+    remove_piece(b, mover, ROOK, castling.rook_to, false);
+    add_piece(b, mover, KING, move_from(m), false);
+    add_piece(b, mover, ROOK, castling.rook_from, false);
+    b.king_sq[mover] = move_from(m);
+  } else if (m != 0) {
     const Square from = move_from(m), to = move_to(m);
     const PieceType piece = move_kind(m) == PROMOTION ? PAWN : b.piece_on[to];
     remove_piece(b, mover, b.piece_on[to], to, false);
     add_piece(b, mover, piece, from, false);
     if (st->captured != NO_PIECE) add_piece(b, other, st->captured, to, false);
-    if (piece == KING) {
+    if (piece == KING)
       b.king_sq[mover] = from;
-      if (move_kind(m) == CASTLING) {
-        remove_piece(b, mover, ROOK, castling_rook_to(from, to), false);
-        add_piece(b, mover, ROOK, castling_rook_from(from, to), false);
-      }
-    } else if (move_kind(m) == EN_PASSANT) {
+    else if (move_kind(m) == EN_PASSANT)
       add_piece(b, other, PAWN, mover == WHITE ? to - 8 : to + 8, false);
-    }
   }
   b.turn = mover;
   if (mover == BLACK) b.move_number -= 1;
@@ -240,4 +245,7 @@ void copy_position(Board& to, const Board& from) {
   to.king_sq[WHITE] = from.king_sq[WHITE];
   to.king_sq[BLACK] = from.king_sq[BLACK];
   to.move_number = from.move_number;
+  std::copy(std::begin(from.castlings), std::end(from.castlings), to.castlings);
+  std::copy(std::begin(from.castling_mask), std::end(from.castling_mask), to.castling_mask);
+  to.chess960 = from.chess960;
 }

@@ -38,6 +38,28 @@ constexpr const char* piece_letters[2] = {"PNBRQK", "pnbrqk"};
 
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// A castling right's index is 2 * colour + wing, its bit 1 << index.
+constexpr int KING_SIDE = 0;
+constexpr int QUEEN_SIDE = 1;
+static_assert(WHITE_OO == 1 << (2 * WHITE + KING_SIDE) && WHITE_OOO == 1 << (2 * WHITE + QUEEN_SIDE) &&
+              BLACK_OO == 1 << (2 * BLACK + KING_SIDE) && BLACK_OOO == 1 << (2 * BLACK + QUEEN_SIDE));
+
+// Where castling puts king and rook, by wing, in standard chess and Chess960
+// alike, as seen from White.
+constexpr Square CASTLED_KING[2] = {G1, C1};
+constexpr Square CASTLED_ROOK[2] = {F1, D1};
+
+// White's square s as seen from colour c.
+constexpr Square relative_square(Color c, Square s) { return c == WHITE ? s : flip_rank(s); }
+
+// One way for a side to castle, fixed when the position is set up.
+struct Castling {
+  Square king_from, king_to, rook_from, rook_to;
+  Bitboard empty;        // squares king or rook crosses or reaches, but their own two
+  Bitboard king_path;    // squares the king crosses or reaches: none may be attacked
+  Bitboard beyond_rook;  // behind the rook from the king's destination: a slider there sees it once the rook has gone
+};
+
 struct Board {
   Bitboard by_type[6];
   Bitboard by_color[2];
@@ -48,6 +70,9 @@ struct Board {
   Color turn;
   Square king_sq[2];
   int32_t move_number;
+  Castling castlings[4];       // by right index; set where the position gave the right
+  uint8_t castling_mask[64];   // rights kept when a piece leaves or lands on the square
+  bool chess960;               // Chess960's castling rights and castling text
 
   Board();
   Board(const Board&) = delete;
@@ -60,14 +85,31 @@ inline Bitboard pieces(const Board& b, Color c, PieceType t1, PieceType t2) {
 }
 inline Color color_on(const Board& b, Square s) { return b.by_color[WHITE] & bit(s) ? WHITE : BLACK; }
 
-// The empty board, White to move, with a fresh state stack.
+// The empty board, White to move, with a fresh state stack and no castling.
 void clear(Board& b);
-void set_fen(Board& b, const std::string& text);
+// With `chess960`, a castling right may name any rook of the back rank, with
+// the king anywhere on it, and castling is written as the king taking its rook.
+void set_fen(Board& b, const std::string& text, bool chess960 = false);
 std::string get_fen(const Board& b);
 std::ostream& print_board(const Board& b);
 
+// Gives colour c the right to castle with its rook on `rook_from`, on the wing
+// of the king that square lies on. The king must stand on its back rank.
+void add_castling_right(Board& b, Color c, Square rook_from);
+
+// The castling a castling move of the Board makes.
+inline const Castling& castling_of(const Board& b, Move m) {
+  const Square to = move_to(m);
+  const Color c = rank_of(to) == 0 ? WHITE : BLACK;
+  const int wing = file_of(to) == file_of(CASTLED_KING[KING_SIDE]) ? KING_SIDE : QUEEN_SIDE;
+  assert(move_kind(m) == CASTLING && to == relative_square(c, CASTLED_KING[wing]));
+  return b.castlings[2 * c + wing];
+}
+
 std::string square_to_text(Square s);
-std::string move_to_text(Move m);
+// Coordinate text of a move of the Board's game: castling as the king's move,
+// or in Chess960 as the king taking its own rook.
+std::string move_to_text(const Board& b, Move m);
 
 // Placement alone without `update_state`: undo() needs no more, as the state
 // below it is still intact. Inline, since play() and undo() run at every node.

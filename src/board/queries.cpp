@@ -69,9 +69,11 @@ int gives_check(const Board& b, Move m) {
                : 0;
   }
   if (move_kind(m) == CASTLING) {
-    const Square rook_to = (from + to) / 2;
-    const Bitboard rooks = pieces(b, us, ROOK, QUEEN) | bit(rook_to);
-    return rooks & rook_pseudo_attacks[ksq] & rook_attacks(ksq, occ ^ bit(from)) ? 1 : 0;
+    // Only the rook can check: castling opens lines on the back rank alone,
+    // and there the king and rook land across each of them.
+    const Castling& c = castling_of(b, m);
+    const Bitboard after = (occ ^ bit(from) ^ bit(c.rook_from)) | bit(to) | bit(c.rook_to);
+    return rook_attacks(c.rook_to, after) & bit(ksq) ? 1 : 0;
   }
   return 0;
 }

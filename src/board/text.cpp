@@ -33,21 +33,44 @@ bool read_counter(const std::string& text, size_t& pos, int32_t& value) {
   return true;
 }
 
-// A castling right stays only while its king and rook stand at home.
-int possible_rights(const Board& b, int rights) {
-  struct Home {
-    int right;
-    Color color;
-    Square king, rook;
-  };
-  constexpr Home HOMES[4] = {{WHITE_OO, WHITE, E1, H1},
-                             {WHITE_OOO, WHITE, E1, A1},
-                             {BLACK_OO, BLACK, E8, H8},
-                             {BLACK_OOO, BLACK, E8, A8}};
-  for (const Home& home : HOMES)
-    if (!(pieces(b, home.color, KING) & bit(home.king)) || !(pieces(b, home.color, ROOK) & bit(home.rook)))
-      rights &= ~home.right;
-  return rights;
+// Standard chess castles only with king and rooks on their starting squares.
+constexpr Square STANDARD_KING_HOME = E1;
+constexpr Square STANDARD_ROOK_HOME[2] = {H1, A1};
+
+// Colour c's rooks on one wing of its king, where both stand on its back rank.
+Bitboard wing_rooks(const Board& b, Color c, int wing) {
+  const Square king = b.king_sq[c];
+  const Bitboard back_rank = rank_bb(rank_of(relative_square(c, A1)));
+  if (!(pieces(b, c, KING) & back_rank & bit(king))) return 0;
+  const Bitboard below = bit(king) - 1;
+  return pieces(b, c, ROOK) & back_rank & (wing == KING_SIDE ? ~below & ~bit(king) : below);
+}
+
+// The outermost rook on a wing, which K and Q name; NO_SQUARE for none.
+Square outermost_rook(const Board& b, Color c, int wing) {
+  const Bitboard rooks = wing_rooks(b, c, wing);
+  return !rooks ? NO_SQUARE : wing == KING_SIDE ? msb(rooks) : lsb(rooks);
+}
+
+// Gives colour c the right that a castling letter, upper case, names: K and Q
+// the outermost rook on that wing, a file letter the rook on that file. The
+// right is dropped when that rook or the king is not there, or, in standard
+// chess, not on its starting square, or when the wing has a right already.
+void add_named_right(Board& b, Color c, int letter, bool chess960) {
+  Square rook = NO_SQUARE;
+  if (letter == 'K' || letter == 'Q') {
+    rook = outermost_rook(b, c, letter == 'K' ? KING_SIDE : QUEEN_SIDE);
+  } else if (letter >= 'A' && letter <= 'H') {
+    const Square named = relative_square(c, make_square(letter - 'A', 0));
+    if ((wing_rooks(b, c, KING_SIDE) | wing_rooks(b, c, QUEEN_SIDE)) & bit(named)) rook = named;
+  }
+  if (rook == NO_SQUARE) return;
+  const int wing = rook > b.king_sq[c] ? KING_SIDE : QUEEN_SIDE;
+  if (b.st->crights & (1 << (2 * c + wing))) return;
+  if (!chess960 && (b.king_sq[c] != relative_square(c, STANDARD_KING_HOME) ||
+                    rook != relative_square(c, STANDARD_ROOK_HOME[wing])))
+    return;
+  add_castling_right(b, c, rook);
 }
 
 // An en-passant square stays only where the last move can have been a double
@@ -62,8 +85,9 @@ bool possible_ep_square(const Board& b, Square ep) {
 
 }  // namespace
 
-void set_fen(Board& b, const std::string& text) {
+void set_fen(Board& b, const std::string& text, bool chess960) {
   clear(b);
+  b.chess960 = chess960;
   GameState* st = b.st;
   size_t pos = 0;
   auto next = [&]() -> int { return pos < text.size() ? static_cast<unsigned char>(text[pos++]) : EOF; };
@@ -93,14 +117,8 @@ void set_fen(Board& b, const std::string& text) {
   }
   next();
 
-  int rights = 0;
-  for (int c = next(); c != EOF && !is_space(c); c = next()) {
-    const Color color = std::isupper(c) ? WHITE : BLACK;
-    const int upper = std::toupper(c);
-    if (upper == 'K') rights |= color == WHITE ? WHITE_OO : BLACK_OO;
-    if (upper == 'Q') rights |= color == WHITE ? WHITE_OOO : BLACK_OOO;
-  }
-  st->crights = possible_rights(b, rights);
+  for (int c = next(); c != EOF && !is_space(c); c = next())
+    add_named_right(b, std::isupper(c) ? WHITE : BLACK, std::toupper(c), chess960);
 
   const int file = next();
   if (file >= 'a' && file <= 'h') {
@@ -141,11 +159,16 @@ std::string get_fen(const Board& b) {
     if (rank > 0) fen += '/';
   }
   fen += b.turn == WHITE ? " w " : " b ";
+  // K and Q where they name the castling rook, its file where a rook stands outside it.
   const int rights = b.st->crights;
-  if (rights & WHITE_OO) fen += 'K';
-  if (rights & WHITE_OOO) fen += 'Q';
-  if (rights & BLACK_OO) fen += 'k';
-  if (rights & BLACK_OOO) fen += 'q';
+  for (int index = 0; index < 4; ++index) {
+    if (!(rights & (1 << index))) continue;
+    const Color c = index / 2;
+    const int wing = index % 2;
+    const Square rook = b.castlings[index].rook_from;
+    const char letter = rook == outermost_rook(b, c, wing) ? "KQ"[wing] : char('A' + file_of(rook));
+    fen += c == WHITE ? letter : char(std::tolower(letter));
+  }
   if (!rights) fen += '-';
   fen += ' ';
   fen += b.st->ep_square > 63 ? "-" : square_to_text(b.st->ep_square);
@@ -170,8 +193,9 @@ std::string square_to_text(Square s) {
   return {char('a' + file_of(s)), char('1' + rank_of(s))};
 }
 
-std::string move_to_text(Move m) {
-  std::string text = square_to_text(move_from(m)) + square_to_text(move_to(m));
+std::string move_to_text(const Board& b, Move m) {
+  const Square to = move_kind(m) == CASTLING && b.chess960 ? castling_of(b, m).rook_from : move_to(m);
+  std::string text = square_to_text(move_from(m)) + square_to_text(to);
   if (move_kind(m) == PROMOTION) text += piece_letters[BLACK][promotion_type(m)];
   return text;
 }

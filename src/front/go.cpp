@@ -123,8 +123,8 @@ bool go_command(Engine& engine, std::istream& words) {
   Move best = result.best;
   if (!best) best = any_legal_move(engine.board);
   // With no legal move at all, the null move of the protocol.
-  std::cout << "bestmove " << (best ? move_to_text(best) : "0000");
-  if (result.ponder) std::cout << " ponder " << move_to_text(result.ponder);
+  std::cout << "bestmove " << (best ? move_to_text(engine.board, best) : "0000");
+  if (result.ponder) std::cout << " ponder " << move_to_text(engine.board, result.ponder);
   std::cout << std::endl;
   return !input.quit;
 }

@@ -37,6 +37,7 @@ const EngineOption OPTIONS[] = {
      .spin = &EngineOptions::Move_Overhead,
      .min = MOVE_OVERHEAD_MIN,
      .max = MOVE_OVERHEAD_MAX},
+    {.name = "UCI_Chess960", .type = OptionType::Check, .check = &EngineOptions::UCI_Chess960},
 };
 
 }  // namespace

@@ -20,6 +20,7 @@ struct EngineOptions {
   int32_t UCI_Elo = 1500;
   int32_t MultiPV = 1;
   int32_t Move_Overhead = 0;  // milliseconds
+  bool UCI_Chess960 = false;  // applied at the next "position"
 };
 
 constexpr int32_t HASH_MIN = 1, HASH_MAX = 8192;

@@ -40,11 +40,11 @@ Move move_from_text(const Board& b, const std::string& word) {
   if (text.size() == 5) text[4] = char(std::tolower(static_cast<unsigned char>(text[4])));
   Move list[MAX_MOVES];
   Move* const end = gen_moves(b, list);
-  const Move* found = std::find_if(list, end, [&](Move m) { return move_to_text(m) == text; });
+  const Move* found = std::find_if(list, end, [&](Move m) { return move_to_text(b, m) == text; });
   return found != end ? *found : 0;
 }
 
-void position_command(Board& b, std::istream& words) {
+void position_command(Board& b, std::istream& words, bool chess960) {
   std::string word, fen;
   if (!(words >> word)) return;
   if (word == "startpos") {
@@ -53,7 +53,7 @@ void position_command(Board& b, std::istream& words) {
   } else if (word == "fen") {
     while (words >> word && word != "moves") fen += word + ' ';
     auto trial = std::make_unique<Board>();
-    set_fen(*trial, fen);
+    set_fen(*trial, fen, chess960);
     if (const char* problem = position_problem(*trial)) {
       std::cout << "info string position refused: " << problem << std::endl;
       return;
@@ -62,7 +62,7 @@ void position_command(Board& b, std::istream& words) {
     return;
   }
 
-  set_fen(b, fen);
+  set_fen(b, fen, chess960);
   while (words >> word) {
     const Move m = move_from_text(b, word);
     if (!m) {

@@ -7,9 +7,10 @@
 #include "board/board.h"
 
 // Sets up the Board from "startpos" or "fen ...", then plays the moves after
-// it. A FEN that cannot be played safely is refused, and the moves stop at
-// the first word that is no legal move; each refusal prints one info string.
-void position_command(Board& b, std::istream& words);
+// it, by the rules of Chess960 castling or of standard chess. A FEN that
+// cannot be played safely is refused, and the moves stop at the first word
+// that is no legal move; each refusal prints one info string.
+void position_command(Board& b, std::istream& words, bool chess960);
 
 // The legal move of the Board that the word names (the promotion letter in
 // either case), or 0 when it names none.

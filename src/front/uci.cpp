@@ -78,7 +78,7 @@ void uci_loop() {
       engine->table.clear();
       engine->threads.clear();
     } else if (command == "position") {
-      position_command(board, words);
+      position_command(board, words, engine->options.UCI_Chess960);
     } else if (command == "go") {
       if (!go_command(*engine, words)) break;
     } else if (command == "isready") {

@@ -53,18 +53,17 @@ Move* gen_non_evasions(const Board& b, Move* list) {
 
 Move* gen_castling(const Board& b, Move* list) {
   const GameState* st = b.st;
-  const Square ksq = b.king_sq[b.turn];
-  const int king_side = b.turn == WHITE ? WHITE_OO : BLACK_OO;
-  const int queen_side = b.turn == WHITE ? WHITE_OOO : BLACK_OOO;
-  // A right implies the king at home, so only then do the paths lie on the board.
-  if (st->crights & king_side) {
-    const Bitboard path = bit(ksq + 1) | bit(ksq + 2);
-    if (!((st->attacked | st->occ) & path)) *list++ = make_move(ksq, ksq + 2, CASTLING);
-  }
-  if (st->crights & queen_side) {
-    // The rook crosses b1 (b8), so it must be empty but may be attacked.
-    const Bitboard path = bit(ksq - 1) | bit(ksq - 2);
-    if (!(st->attacked & path) && !(st->occ & (path | bit(ksq - 3)))) *list++ = make_move(ksq, ksq - 2, CASTLING);
+  const Color us = b.turn;
+  for (int index = 2 * us + KING_SIDE; index <= 2 * us + QUEEN_SIDE; ++index) {
+    if (!(st->crights & (1 << index))) continue;
+    const Castling& c = b.castlings[index];
+    if ((st->occ & c.empty) || (st->attacked & c.king_path)) continue;
+    // The rook may be all that hides the king's destination from a slider on the rank.
+    const Bitboard sliders = pieces(b, us ^ 1, ROOK, QUEEN);
+    if ((c.beyond_rook & sliders) &&
+        (rook_attacks(c.king_to, (st->occ ^ bit(c.king_from) ^ bit(c.rook_from)) | bit(c.rook_to)) & sliders))
+      continue;
+    *list++ = make_move(c.king_from, c.king_to, CASTLING);
   }
   return list;
 }

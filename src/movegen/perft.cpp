@@ -45,7 +45,7 @@ uint64_t perft(Board& b, int depth, const PerftInterrupt& interrupted) {
   Move list[MAX_MOVES];
   Move* const end = gen_moves(b, list);
   if (depth <= 1) {
-    for (const Move* m = list; m != end; ++m) std::cout << move_to_text(*m) << '\n';
+    for (const Move* m = list; m != end; ++m) std::cout << move_to_text(b, *m) << '\n';
     std::cout.flush();
     return uint64_t(end - list);
   }
@@ -55,7 +55,7 @@ uint64_t perft(Board& b, int depth, const PerftInterrupt& interrupted) {
     const uint64_t count = count_leaves(b, depth - 1, interrupted);
     undo(b);
     if (interrupted && depth - 1 >= INTERRUPT_DEPTH && interrupted()) return leaves + count;
-    std::cout << move_to_text(*m) << '\t' << count << std::endl;
+    std::cout << move_to_text(b, *m) << '\t' << count << std::endl;
     leaves += count;
   }
   return leaves;

@@ -92,7 +92,7 @@ void Searcher::prove_root_move(Move m, int score, Bound bound, const Move* line)
 
 void Searcher::report_current_move(Move m, int number, int depth) const {
   if (!is_main() || millis_since(shared.start) < CURRENT_MOVE_REPORT_MS) return;
-  std::cout << "info depth " << depth << " currmove " << move_to_text(m) << " currmovenumber " << number
+  std::cout << "info depth " << depth << " currmove " << move_to_text(board, m) << " currmovenumber " << number
             << std::endl;
 }
 
@@ -109,7 +109,7 @@ void Searcher::print_line(int index, int depth, int score, Bound bound) {
   if (index == 0) best_line_reported = true;
   if (rm.line_length) {
     std::cout << " pv";
-    for (int i = 0; i < rm.line_length; ++i) std::cout << ' ' << move_to_text(rm.line[i]);
+    for (int i = 0; i < rm.line_length; ++i) std::cout << ' ' << move_to_text(board, rm.line[i]);
   }
   std::cout << std::endl;
 }

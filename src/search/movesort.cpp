@@ -44,6 +44,8 @@ int mvv_lva(const Board& b, Move m) {
 }  // namespace
 
 int see(const Board& b, Move m) {
+  // Castling takes nothing, and its king's destination is safe.
+  if (move_kind(m) == CASTLING) return 0;
   const Square from = move_from(m), to = move_to(m);
   const Color us = color_on(b, from);
   Bitboard occ = b.st->occ ^ bit(from);

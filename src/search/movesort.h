@@ -13,9 +13,10 @@ constexpr int SEE_UNKNOWN = -32767;
 // Exchange value of a move, from the mover's view.
 int see(const Board& b, Move m);
 
-// Captures (en passant included) and promotions; castling is not tactical.
+// Captures (en passant included) and promotions of the side to move; castling
+// is not tactical, though in Chess960 its king may go to its own rook's square.
 inline bool is_tactical(const Board& b, Move m) {
-  return b.piece_on[move_to(m)] != NO_PIECE || move_kind(m) == EN_PASSANT || move_kind(m) == PROMOTION;
+  return (b.by_color[b.turn ^ 1] & bit(move_to(m))) || move_kind(m) == EN_PASSANT || move_kind(m) == PROMOTION;
 }
 
 // Quiet-move scores [side to move][moving piece][destination], kept below

@@ -25,9 +25,9 @@ constexpr const char* WELL_KNOWN_FENS[] = {
     "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
 };
 
-inline std::unique_ptr<Board> board_from(const std::string& fen) {
+inline std::unique_ptr<Board> board_from(const std::string& fen, bool chess960 = false) {
   auto b = std::make_unique<Board>();
-  set_fen(*b, fen);
+  set_fen(*b, fen, chess960);
   return b;
 }
 
@@ -36,7 +36,7 @@ inline Move legal_move(const Board& b, const std::string& text) {
   Move list[MAX_MOVES];
   Move* const end = gen_moves(b, list);
   for (Move* m = list; m != end; ++m)
-    if (move_to_text(*m) == text) return *m;
+    if (move_to_text(b, *m) == text) return *m;
   ADD_FAILURE() << "no legal move " << text << " in " << get_fen(b);
   return 0;
 }
@@ -140,7 +140,7 @@ inline std::string incremental_difference(const Board& b) {
 inline std::string fresh_difference(const Board& b) {
   static Board fresh;  // reused: a Board is large and this runs at every node of a tree
   const std::string fen = get_fen(b);
-  set_fen(fresh, fen);
+  set_fen(fresh, fen, b.chess960);
   std::string diff = state_difference(*b.st, *fresh.st);
   if (get_fen(fresh) != fen) diff += "FEN reads back as " + get_fen(fresh) + "; ";
   return diff.empty() ? "" : fen + ": " + diff;

@@ -9,6 +9,7 @@ namespace {
 
 using board_checks::board_from;
 using board_checks::WELL_KNOWN_FENS;
+using board_checks::fresh_difference;
 using board_checks::incremental_difference;
 
 Bitboard squares(std::initializer_list<Square> list) {
@@ -216,6 +217,76 @@ TEST(FenWriting, RanksAndRights) {
   EXPECT_EQ(get_fen(*board_from("k7/8/8/8/8/8/8/7K w - - 0 1")), "k7/8/8/8/8/8/8/7K w - - 0 1");
   EXPECT_EQ(get_fen(*board_from("rnbqkbnr/8/8/8/8/8/8/RNBQKBNR w Qk - 0 1")),
             "rnbqkbnr/8/8/8/8/8/8/RNBQKBNR w Qk - 0 1");
+}
+
+// Castling rights in X-FEN (K and Q for the outermost rook of a wing, a file
+// letter for any other) and in Shredder-FEN (file letters only), each read
+// with its rooks and written back in X-FEN.
+TEST(Chess960Fen, BothNotationsReadAsTheirRooks) {
+  constexpr Square NONE = NO_SQUARE;
+  struct Case {
+    const char* text;
+    const char* written;
+    Square rooks[4];  // by right: White's king side and queen side, then Black's
+  };
+  const Case cases[] = {
+      {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1",
+       "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1", {H1, F1, H8, F8}},
+      {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1",
+       "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1", {H1, F1, H8, F8}},
+      {"rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w CAca - 0 1",
+       "rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w KQkq - 0 1", {C1, A1, C8, A8}},
+      // Double Fischer random: White's king on f1, Black's on b8.
+      {"rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w GAha - 0 1",
+       "rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w KQkq - 0 1", {G1, A1, H8, A8}},
+      {"rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w Kq - 0 1",
+       "rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w Kq - 0 1", {G1, NONE, NONE, A8}},
+      // White may castle with the inner rook of each wing.
+      {"r1k4r/8/8/8/8/8/8/RR2K1RR w GBkq - 0 1", "r1k4r/8/8/8/8/8/8/RR2K1RR w GBkq - 0 1", {G1, B1, H8, A8}},
+      {"r1k4r/8/8/8/8/8/8/RR2K1RR w HAha - 0 1", "r1k4r/8/8/8/8/8/8/RR2K1RR w KQkq - 0 1", {H1, A1, H8, A8}},
+      {"r1k4r/8/8/8/8/8/8/RR2K1RR w KBq - 0 1", "r1k4r/8/8/8/8/8/8/RR2K1RR w KBq - 0 1", {H1, B1, NONE, A8}},
+      // The standard start in both notations.
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", START_FEN, {H1, A1, H8, A8}},
+      // Dropped: no rook on the file or wing named, the king off its back
+      // rank, the king's own file, a second right for a wing.
+      {"rk5r/8/8/8/8/8/8/R3K3 w KCQd - 0 1", "rk5r/8/8/8/8/8/8/R3K3 w Q - 0 1", {NONE, A1, NONE, NONE}},
+      {"r6r/2k5/8/8/8/8/8/RR2K1RR w Eqkh - 0 1", "r6r/2k5/8/8/8/8/8/RR2K1RR w - - 0 1", {NONE, NONE, NONE, NONE}},
+      {"r1k4r/8/8/8/8/8/8/RR2K1RR w KGQB - 0 1", "r1k4r/8/8/8/8/8/8/RR2K1RR w KQ - 0 1", {H1, A1, NONE, NONE}},
+      {"r1k4r/8/8/8/8/8/8/RR2K1RR w GKBQ - 0 1", "r1k4r/8/8/8/8/8/8/RR2K1RR w GB - 0 1", {G1, B1, NONE, NONE}},
+  };
+  for (const Case& c : cases) {
+    auto b = board_from(c.text, true);
+    EXPECT_EQ(get_fen(*b), c.written) << c.text;
+    for (int index = 0; index < 4; ++index) {
+      const bool has_right = b->st->crights & (1 << index);
+      EXPECT_EQ(has_right, c.rooks[index] != NONE) << c.text << " right " << index;
+      if (has_right) {
+        EXPECT_EQ(b->castlings[index].rook_from, c.rooks[index]) << c.text << " right " << index;
+      }
+    }
+    EXPECT_EQ(incremental_difference(*b), "") << c.text;
+    EXPECT_EQ(fresh_difference(*b), "") << c.text;
+  }
+}
+
+// Standard chess reads either notation too, but castles only from the starting squares.
+TEST(Chess960Fen, StandardChessKeepsOnlyRightsFromHome) {
+  const struct {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", START_FEN},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w Hq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1"},
+      {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1",
+       "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w - - 0 1"},
+      {"r1k4r/8/8/8/8/8/8/RR2K1RR w GBkq - 0 1", "r1k4r/8/8/8/8/8/8/RR2K1RR w - - 0 1"},
+      {"r1k4r/8/8/8/8/8/8/RR2K1RR w KQkq - 0 1", "r1k4r/8/8/8/8/8/8/RR2K1RR w KQ - 0 1"},
+  };
+  for (const auto& c : cases) {
+    auto b = board_from(c.text);
+    EXPECT_EQ(get_fen(*b), c.written) << c.text;
+    EXPECT_EQ(fresh_difference(*b), "") << c.text;
+  }
 }
 
 TEST(BoardDiagram, StartPosition) {

@@ -25,9 +25,12 @@ void check_tree(Board& b, int depth, const std::string& root) {
   for (const Move* m = list; m != end; ++m) {
     const Placement before(b);
     const GameState saved = *b.st;
-    const PieceType victim = move_kind(*m) == EN_PASSANT ? NO_PIECE : b.piece_on[move_to(*m)];
+    // En passant takes nothing on its target square; castling takes nothing, though in
+    // Chess960 its king may go to its own rook's square.
+    const bool takes_on_target = move_kind(*m) == NORMAL || move_kind(*m) == PROMOTION;
+    const PieceType victim = takes_on_target ? b.piece_on[move_to(*m)] : NO_PIECE;
     play(b, *m);
-    const std::string where = root + " after " + move_to_text(*m);
+    const std::string where = root + " after " + move_to_text(b, *m);
     ASSERT_EQ(b.st, before.st + 1) << where;
     ASSERT_EQ(b.st->last_move, *m) << where;
     ASSERT_EQ(b.st->captured, victim) << where;
@@ -130,15 +133,93 @@ TEST(PlayUndo, CastlingMovesTheRook) {
     const Placement before(*b);
     const Color us = b->turn;
     play(*b, c.move);
-    EXPECT_EQ(b->piece_on[c.rook_from], NO_PIECE) << move_to_text(c.move);
-    EXPECT_EQ(b->piece_on[c.rook_to], ROOK) << move_to_text(c.move);
+    EXPECT_EQ(b->piece_on[c.rook_from], NO_PIECE) << move_to_text(*b, c.move);
+    EXPECT_EQ(b->piece_on[c.rook_to], ROOK) << move_to_text(*b, c.move);
     EXPECT_EQ(b->king_sq[us], move_to(c.move));
-    EXPECT_EQ(b->st->crights, c.rights_after) << move_to_text(c.move);
+    EXPECT_EQ(b->st->crights, c.rights_after) << move_to_text(*b, c.move);
     EXPECT_EQ(b->st->rule50, 1);
     undo(*b);
-    EXPECT_TRUE(Placement(*b) == before) << move_to_text(c.move);
+    EXPECT_TRUE(Placement(*b) == before) << move_to_text(*b, c.move);
     EXPECT_EQ(b->st->crights, 15);
   }
+}
+
+// Chess960 castling: king and rook land wherever the wing says, also on each
+// other's squares or where they stand, and undo puts both back.
+TEST(PlayUndo, Chess960CastlingMovesKingAndRookTogether) {
+  struct Case {
+    const char* fen;
+    Move move;
+    Square rook_from, rook_to;
+    int rights_after;
+  };
+  const char* swap = "rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w GAha - 0 1";  // f1 and g1 trade
+  const char* onto_rook = "2rk1r2/pppppppp/8/8/8/8/PPPPPPPP/2RK1R2 w KQkq - 0 1";
+  const char* stays = "1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1RK4R b KQkq - 0 1";
+  const Case cases[] = {
+      {swap, make_move(F1, G1, CASTLING), G1, F1, BLACK_OO | BLACK_OOO},
+      {onto_rook, make_move(D1, C1, CASTLING), C1, D1, BLACK_OO | BLACK_OOO},
+      {onto_rook, make_move(D1, G1, CASTLING), F1, F1, BLACK_OO | BLACK_OOO},
+      {stays, make_move(G8, G8, CASTLING), H8, F8, WHITE_OO | WHITE_OOO},
+      {stays, make_move(G8, C8, CASTLING), B8, D8, WHITE_OO | WHITE_OOO},
+  };
+  for (const Case& c : cases) {
+    auto b = board_from(c.fen, true);
+    const std::string text = move_to_text(*b, c.move);
+    const Placement before(*b);
+    const GameState saved = *b->st;
+    const Color us = b->turn;
+    const Square king_to = move_to(c.move);
+    play(*b, c.move);
+    EXPECT_EQ(pieces(*b, us, KING), bit(king_to)) << text;
+    EXPECT_EQ(b->king_sq[us], king_to) << text;
+    EXPECT_TRUE(pieces(*b, us, ROOK) & bit(c.rook_to)) << text;
+    if (c.rook_from != c.rook_to && c.rook_from != king_to) {
+      EXPECT_EQ(b->piece_on[c.rook_from], NO_PIECE) << text;
+    }
+    EXPECT_EQ(popcount(pieces(*b, us, ROOK)), 2) << text;
+    EXPECT_EQ(b->st->crights, c.rights_after) << text;
+    EXPECT_EQ(b->st->captured, NO_PIECE) << text;
+    EXPECT_EQ(incremental_difference(*b), "") << text;
+    EXPECT_EQ(fresh_difference(*b), "") << text;
+    undo(*b);
+    EXPECT_TRUE(Placement(*b) == before) << text;
+    EXPECT_EQ(state_difference(*b->st, saved), "") << text;
+  }
+}
+
+// A right goes with its own rook and king, wherever they stand.
+TEST(PlayUndo, Chess960RightsFollowTheirKingAndRooks) {
+  struct Case {
+    Move move;
+    int rights_after;
+  };
+  const Case cases[] = {
+      {make_move(B1, A1), WHITE_OO | BLACK_OO | BLACK_OOO},
+      {make_move(G1, H1), WHITE_OOO | BLACK_OO | BLACK_OOO},
+      {make_move(G1, G8), WHITE_OOO | BLACK_OOO},
+      {make_move(B1, B8), WHITE_OO | BLACK_OO},
+      {make_move(E1, F1), BLACK_OO | BLACK_OOO},
+      {make_move(E1, D2), BLACK_OO | BLACK_OOO},
+  };
+  for (const Case& c : cases) {
+    auto b = board_from("1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1", true);
+    play(*b, c.move);
+    EXPECT_EQ(b->st->crights, c.rights_after) << move_to_text(*b, c.move);
+  }
+}
+
+// Every castling of these positions, and every move around it, three plies deep.
+TEST(PlayUndo, Chess960ThreePliesDeep) {
+  const char* fens[] = {
+      "rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w GAha - 0 1",
+      "2rk1r2/pppbqppp/2n2n2/4p3/4P3/2N2N2/PPPBQPPP/2RK1R2 w KQkq - 0 1",
+      "1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1RK4R w KQkq - 0 1",
+      "4k3/8/8/8/8/8/8/qRK4R w KQ - 0 1",
+      "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1",
+      "r1k4r/8/8/8/8/8/8/RR2K1RR w GBkq - 0 1",
+  };
+  for (const char* fen : fens) check_tree(*board_from(fen, true), 3, fen);
 }
 
 TEST(PlayUndo, RookMovesAndCapturesClearRights) {
@@ -157,7 +238,7 @@ TEST(PlayUndo, RookMovesAndCapturesClearRights) {
   for (const Case& c : cases) {
     auto b = board_from("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     play(*b, c.move);
-    EXPECT_EQ(b->st->crights, c.rights_after) << move_to_text(c.move);
+    EXPECT_EQ(b->st->crights, c.rights_after) << move_to_text(*b, c.move);
   }
 }
 
@@ -295,6 +376,19 @@ TEST(CopyPosition, KeepsWhatRepetitionDetectionNeeds) {
     for (int i = 0; i < 4; ++i) undo(*original);
   }
   EXPECT_TRUE(is_draw(*original));
+}
+
+// A searcher's copy castles and writes castling as the game does.
+TEST(CopyPosition, CarriesChess960Castling) {
+  auto original = board_from("2rk1r2/pppbqppp/2n2n2/4p3/4P3/2N2N2/PPPBQPPP/2RK1R2 w KQkq - 0 1", true);
+  auto copy = board_from(START_FEN);
+  copy_position(*copy, *original);
+  EXPECT_TRUE(copy->chess960);
+  const Move castling = make_move(D1, C1, CASTLING);
+  EXPECT_EQ(move_to_text(*copy, castling), "d1c1");
+  play(*copy, castling);
+  EXPECT_EQ(get_fen(*copy), "2rk1r2/pppbqppp/2n2n2/4p3/4P3/2N2N2/PPPBQPPP/2KR1R2 b kq - 1 1");
+  EXPECT_EQ(fresh_difference(*copy), "");
 }
 
 }  // namespace

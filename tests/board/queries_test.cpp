@@ -167,4 +167,24 @@ TEST(GivesCheck, DirectDiscoveredAndSpecialMoves) {
   }
 }
 
+// Chess960 castling checks only with its rook, from wherever the rook lands.
+TEST(GivesCheck, Chess960Castling) {
+  const CheckCase cases[] = {
+      {"the rook comes from c1 to check on the f-file", "5k2/8/8/8/8/8/8/1KR5 w K - 0 1", "b1c1", 1},
+      {"the king stays, the rook checks from f1", "5k2/8/8/8/8/8/8/6KR w K - 0 1", "g1h1", 1},
+      {"king and rook swap, the rook checks from f1", "5k2/8/8/8/8/8/8/5KR1 w K - 0 1", "f1g1", 1},
+      {"the rook checks on d1 along the rank", "8/8/8/8/8/8/8/RK3k2 w Q - 0 1", "b1a1", 1},
+      {"the rook takes the king's square and checks up the file", "3k4/8/8/8/8/8/8/R2K4 w Q - 0 1", "d1a1", 1},
+      {"the rook lands beside the enemy king's file", "6k1/8/8/8/8/8/8/1KR5 w K - 0 1", "b1c1", 0},
+  };
+  for (const CheckCase& c : cases) {
+    auto b = board_from(c.fen, true);
+    const Move m = legal_move(*b, c.move);
+    EXPECT_EQ(gives_check(*b, m), c.check) << c.name;
+    if (!m) continue;
+    play(*b, m);
+    EXPECT_EQ(b->st->checkers != 0, c.check != 0) << c.name;
+  }
+}
+
 }  // namespace

@@ -45,7 +45,7 @@ inline Game random_walk(int plies) {
         Move replies[MAX_MOVES];
         played = gen_moves(*b, replies) != replies;
         if (played)
-          game.moves.push_back(move_to_text(m));
+          game.moves.push_back(move_to_text(*b, m));
         else
           undo(*b);
       }

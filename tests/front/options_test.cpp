@@ -56,6 +56,8 @@ TEST(EngineOptions, ValuesNamesAndRanges) {
       {"name uci_elo value 2000", {.UCI_Elo = 2000}},
       {"name UCI_Elo value 1000", {.UCI_Elo = 1500}},
       {"name UCI_Elo value 99999999999", {.UCI_Elo = 2700}},
+      {"name UCI_Chess960 value true", {.UCI_Chess960 = true}},
+      {"name uci_chess960 value FALSE", {}},
   };
   for (const auto& c : cases) {
     std::string printed;
@@ -70,6 +72,7 @@ TEST(EngineOptions, ValuesNamesAndRanges) {
     EXPECT_EQ(options.Ponder, c.expected.Ponder) << c.words;
     EXPECT_EQ(options.UCI_LimitStrength, c.expected.UCI_LimitStrength) << c.words;
     EXPECT_EQ(options.UCI_Elo, c.expected.UCI_Elo) << c.words;
+    EXPECT_EQ(options.UCI_Chess960, c.expected.UCI_Chess960) << c.words;
   }
 }
 

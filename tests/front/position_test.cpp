@@ -17,10 +17,10 @@ using board_checks::fresh_difference;
 using board_checks::incremental_difference;
 
 // Runs "position <args>" on the Board and returns what it printed.
-std::string position(Board& b, const std::string& args) {
+std::string position(Board& b, const std::string& args, bool chess960 = false) {
   std::istringstream words(args);
   testing::internal::CaptureStdout();
-  position_command(b, words);
+  position_command(b, words, chess960);
   return testing::internal::GetCapturedStdout();
 }
 
@@ -52,7 +52,8 @@ TEST(MoveText, Writing) {
       {make_move(H8, A1), "h8a1"},
       {0, "a1a1"},
   };
-  for (const Case& c : cases) EXPECT_EQ(move_to_text(c.move), c.text);
+  const auto b = board_from(START_FEN);
+  for (const Case& c : cases) EXPECT_EQ(move_to_text(*b, c.move), c.text);
   EXPECT_EQ(square_to_text(A1), "a1");
   EXPECT_EQ(square_to_text(H8), "h8");
   EXPECT_EQ(square_to_text(E4), "e4");
@@ -116,6 +117,57 @@ TEST(MoveText, ReadingNamesALegalMoveOrNothing) {
   }
 }
 
+// Castling positions of Chess960: both wings open, the king landing on its
+// rook's square or not moving at all.
+constexpr const char* BOTH_WINGS = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+// Queen side the king goes to c1, its rook's square; king side its rook stays on f1.
+constexpr const char* KING_ONTO_ROOK = "2rk1r2/pppppppp/8/8/8/8/PPPPPPPP/2RK1R2 w KQkq - 0 1";
+// Queen side White's king stays on c1, king side Black's on g8.
+constexpr const char* KING_STAYS = "1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1RK4R w KQkq - 0 1";
+constexpr const char* KING_ON_B = "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R b KQkq - 0 1";
+
+// With Chess960 on, castling is read and written as the king taking its own
+// rook, and the king's destination names no castling.
+TEST(MoveText, Chess960CastlingIsTheKingTakingItsRook) {
+  struct Case {
+    const char* fen;
+    const char* word;
+    Move expected;
+  };
+  const Case cases[] = {
+      {BOTH_WINGS, "e1h1", make_move(E1, G1, CASTLING)},
+      {BOTH_WINGS, "e1a1", make_move(E1, C1, CASTLING)},
+      {BOTH_WINGS, "e1f1", make_move(E1, F1)},
+      {KING_ONTO_ROOK, "d1c1", make_move(D1, C1, CASTLING)},
+      {KING_ONTO_ROOK, "d1f1", make_move(D1, G1, CASTLING)},
+      {KING_ONTO_ROOK, "d1e1", make_move(D1, E1)},
+      {KING_STAYS, "c1b1", make_move(C1, C1, CASTLING)},
+      {KING_STAYS, "c1h1", make_move(C1, G1, CASTLING)},
+      {KING_STAYS, "c1d1", make_move(C1, D1)},
+      {KING_ON_B, "b8a8", make_move(B8, C8, CASTLING)},
+      {KING_ON_B, "b8h8", make_move(B8, G8, CASTLING)},
+      // The king's destination is no castling text here, nor a king's move.
+      {BOTH_WINGS, "e1g1", 0},
+      {BOTH_WINGS, "e1c1", 0},
+      {KING_ONTO_ROOK, "d1g1", 0},
+      {KING_STAYS, "c1c1", 0},
+      {KING_STAYS, "c1g1", 0},
+      {KING_ON_B, "b8c8", make_move(B8, C8)},
+      {KING_ON_B, "b8g8", 0},
+  };
+  for (const Case& c : cases) {
+    auto b = board_from(c.fen, true);
+    EXPECT_EQ(move_from_text(*b, c.word), c.expected) << c.fen << " word " << c.word;
+    if (c.expected) {
+      EXPECT_EQ(move_to_text(*b, c.expected), c.word) << c.fen;
+    }
+  }
+  // Without Chess960 the same moves of the standard position keep their old text.
+  auto standard = board_from(BOTH_WINGS);
+  EXPECT_EQ(move_from_text(*standard, "e1h1"), 0);
+  EXPECT_EQ(move_to_text(*standard, make_move(E1, G1, CASTLING)), "e1g1");
+}
+
 // Every legal move's text reads back as that move.
 TEST(MoveText, EveryLegalMoveReadsBack) {
   for (const char* fen : {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -124,7 +176,13 @@ TEST(MoveText, EveryLegalMoveReadsBack) {
     auto b = board_from(fen);
     Move list[MAX_MOVES];
     for (Move* m = list; m != gen_moves(*b, list); ++m)
-      EXPECT_EQ(move_from_text(*b, move_to_text(*m)), *m) << fen << ' ' << move_to_text(*m);
+      EXPECT_EQ(move_from_text(*b, move_to_text(*b, *m)), *m) << fen << ' ' << move_to_text(*b, *m);
+  }
+  for (const char* fen : {BOTH_WINGS, KING_ONTO_ROOK, KING_STAYS, KING_ON_B}) {
+    auto b = board_from(fen, true);
+    Move list[MAX_MOVES];
+    for (Move* m = list; m != gen_moves(*b, list); ++m)
+      EXPECT_EQ(move_from_text(*b, move_to_text(*b, *m)), *m) << fen << ' ' << move_to_text(*b, *m);
   }
 }
 
@@ -143,6 +201,53 @@ TEST(PositionCommand, MovesArePlayedInOrder) {
   EXPECT_EQ(get_fen(*b), "r1bqkb1r/pppp1ppp/2n2n2/1B2p3/4P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 4");
   EXPECT_EQ(b->st - b->states, 7);
   EXPECT_EQ(incremental_difference(*b), "");
+}
+
+TEST(PositionCommand, Chess960GamesCastleAsTheKingTakingItsRook) {
+  struct Case {
+    const char* args;
+    const char* fen_after;
+    const char* rejected;
+  };
+  const Case cases[] = {
+      {"startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1",
+       "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 4", ""},
+      {"startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1",
+       "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", "e1g1"},
+      // Queen side the king takes its rook's square; king side Black's rook stays.
+      {"fen 2rk1r2/pppppppp/8/8/8/8/PPPPPPPP/2RK1R2 w KQkq - 0 1 moves d1c1 d8f8",
+       "2r2rk1/pppppppp/8/8/8/8/PPPPPPPP/2KR1R2 w - - 2 2", ""},
+      // Queen side White's king stays; king side Black's does.
+      {"fen 1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1RK4R w KQkq - 0 1 moves c1b1 g8h8",
+       "1r3rk1/pppppppp/8/8/8/8/PPPPPPPP/2KR3R w - - 2 2", ""},
+      // Black's king on b8, White's on f1: White's king and rook swap squares at
+      // once; Black's path is full.
+      {"fen rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w GAha - 0 1 moves f1g1 b8a8",
+       "rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQRKN b kq - 1 1", "b8a8"},
+      // A rook that leaves its square takes its right along.
+      {"fen rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w GAha - 0 1 moves h1g3 g8f6 g1h1",
+       "rkqnbb1r/pppppppp/5n2/8/8/6N1/PPPPPPPP/RBBNQK1R b Qkq - 3 2", ""},
+  };
+  for (const Case& c : cases) {
+    auto b = board_from(START_FEN);
+    const std::string out = position(*b, c.args, true);
+    if (*c.rejected) {
+      EXPECT_TRUE(is_one_info_line(out)) << c.args << ": " << out;
+      EXPECT_NE(out.find(c.rejected), std::string::npos) << c.args << ": " << out;
+    } else {
+      EXPECT_EQ(out, "") << c.args;
+    }
+    EXPECT_EQ(get_fen(*b), c.fen_after) << c.args;
+    EXPECT_TRUE(b->chess960) << c.args;
+    EXPECT_EQ(incremental_difference(*b), "") << c.args;
+    EXPECT_EQ(fresh_difference(*b), "") << c.args;
+  }
+  // Standard chess keeps no right of these kings and rooks.
+  auto b = board_from(START_FEN);
+  EXPECT_EQ(position(*b, "fen 2rk1r2/pppppppp/8/8/8/8/PPPPPPPP/2RK1R2 w KQkq - 0 1 moves d1e1"), "");
+  EXPECT_EQ(get_fen(*b), "2rk1r2/pppppppp/8/8/8/8/PPPPPPPP/2R1KR2 b - - 1 1");
+  EXPECT_TRUE(is_one_info_line(position(*b, "fen 2rk1r2/pppppppp/8/8/8/8/PPPPPPPP/2RK1R2 w KQkq - 0 1 moves d1c1")));
+  EXPECT_FALSE(b->chess960);
 }
 
 TEST(PositionCommand, TheWordAfterStartposIsSkippedUnread) {

@@ -1,12 +1,17 @@
 // The search commands over the protocol: go, stop, isready, ucinewgame, setoption.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "board/board.h"
 #include "front/engine_process.h"
+#include "front/position.h"
 #include "front/reply_lines.h"
 
 namespace {
@@ -73,11 +78,60 @@ TEST(SearchProtocol, UciAnnouncesDefaultsNotTheValuesSet) {
   EngineProcess engine;
   engine.send("setoption name Hash value 64\nsetoption name Contempt value 500\nucinewgame\nuci");
   const auto lines = engine.read_until("uciok");
-  ASSERT_EQ(lines.size(), 12u);
+  ASSERT_EQ(lines.size(), 13u);
   EXPECT_EQ(lines[2], "option name Hash type spin default 16 min 1 max 8192");
   EXPECT_EQ(lines[4], "option name Contempt type spin default 25 min 0 max 100");
   engine.send("isready");
   EXPECT_EQ(engine.read_until("readyok"), std::vector<std::string>{"readyok"});
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Mate in one, by castling alone: b1 to c1 and the rook from a1 to d1.
+constexpr const char* CASTLING_MATES = "2rkr3/2p1p3/8/8/8/8/8/RK6 w Q - 0 1";
+
+TEST(SearchProtocol, Chess960CastlingIsTheKingTakingItsRookInEveryLine) {
+  EngineProcess engine;
+  engine.send(std::string("setoption name UCI_Chess960 value true\nposition fen ") + CASTLING_MATES +
+              "\ngo depth 6");
+  auto lines = engine.read_until("bestmove");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.back(), "bestmove b1a1");
+  EXPECT_NE(lines[lines.size() - 2].find(" score mate 1 "), std::string::npos) << lines[lines.size() - 2];
+  EXPECT_NE(lines[lines.size() - 2].find(" pv b1a1"), std::string::npos) << lines[lines.size() - 2];
+  // The king's own step to c1 is another move.
+  engine.send("perft 1");
+  lines = engine.read_until("12");
+  EXPECT_TRUE(has_line(lines, "b1a1")) << lines.size();
+  EXPECT_TRUE(has_line(lines, "b1c1")) << lines.size();
+  EXPECT_EQ(lines.back(), "12");
+
+  // A search of an open Chess960 game answers with legal moves of it.
+  const char* game = "2rk1r2/pppbqppp/2n2n2/4p3/4P3/2N2N2/PPPBQPPP/2RK1R2 w KQkq - 0 1";
+  engine.send(std::string("position fen ") + game + "\ngo depth 6");
+  lines = engine.read_until("bestmove");
+  ASSERT_FALSE(lines.empty());
+  std::istringstream words(lines.back());
+  std::string word, best, ponder;
+  words >> word >> best >> word >> ponder;
+  const auto b = std::make_unique<Board>();
+  set_fen(*b, game, true);
+  const Move m = move_from_text(*b, best);
+  ASSERT_NE(m, 0) << lines.back();
+  play(*b, m);
+  if (!ponder.empty()) {
+    EXPECT_NE(move_from_text(*b, ponder), 0) << lines.back();
+  }
+}
+
+TEST(SearchProtocol, WithoutChess960TheKingAndRookKeepNoRightOffTheirHomes) {
+  EngineProcess engine;
+  engine.send(std::string("position fen ") + CASTLING_MATES + "\nperft 1");
+  const auto lines = engine.read_until("11");
+  EXPECT_EQ(lines.back(), "11");
+  EXPECT_FALSE(has_line(lines, "b1a1"));
 }
 
 TEST(SearchProtocol, StrengthLimitIgnoresTheClock) {

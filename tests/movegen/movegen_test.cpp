@@ -17,9 +17,9 @@ std::vector<Move> legal_moves(const Board& b) {
   return {list, gen_moves(b, list)};
 }
 
-std::vector<std::string> texts(const std::vector<Move>& moves) {
+std::vector<std::string> texts(const Board& b, const std::vector<Move>& moves) {
   std::vector<std::string> result;
-  for (Move m : moves) result.push_back(move_to_text(m));
+  for (Move m : moves) result.push_back(move_to_text(b, m));
   return result;
 }
 
@@ -39,14 +39,14 @@ TEST(MoveGen, StartPositionInGenerationOrder) {
   const std::vector<std::string> expected = {
       "b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "b2b3", "c2c3", "d2d3", "e2e3", "f2f3",
       "g2g3", "h2h3", "a2a4", "b2b4", "c2c4", "d2d4", "e2e4", "f2f4", "g2g4", "h2h4"};
-  EXPECT_EQ(texts(legal_moves(*b)), expected);
+  EXPECT_EQ(texts(*b, legal_moves(*b)), expected);
 }
 
 TEST(MoveGen, PieceGroupsComeInTheirOrder) {
   // Castling, knights, straight moves of rooks and queens, diagonal moves
   // of bishops and queens, king, then pawns by ascending target.
   auto b = board_from("r3k2r/8/8/3p4/1n6/8/1P2NQBP/R3K2R w KQkq - 0 1");
-  const std::vector<std::string> actual = texts(legal_moves(*b));
+  const std::vector<std::string> actual = texts(*b, legal_moves(*b));
   ASSERT_GE(actual.size(), 2u);
   EXPECT_EQ(actual[0], "e1g1");
   EXPECT_EQ(actual[1], "e1c1");
@@ -66,31 +66,59 @@ TEST(MoveGen, PieceGroupsComeInTheirOrder) {
   const std::vector<Move> moves = legal_moves(*b);
   for (size_t i = 1; i < moves.size(); ++i) {
     const Move prev = moves[i - 1], m = moves[i];
-    ASSERT_LE(group(prev), group(m)) << move_to_text(prev) << " before " << move_to_text(m);
+    ASSERT_LE(group(prev), group(m)) << move_to_text(*b, prev) << " before " << move_to_text(*b, m);
     if (group(prev) != group(m) || group(m) == 0) continue;
     if (group(m) == 5)
-      ASSERT_LE(move_to(prev), move_to(m)) << move_to_text(prev) << " before " << move_to_text(m);
+      ASSERT_LE(move_to(prev), move_to(m)) << move_to_text(*b, prev) << " before " << move_to_text(*b, m);
     else
-      ASSERT_LE(move_from(prev), move_from(m)) << move_to_text(prev) << " before " << move_to_text(m);
+      ASSERT_LE(move_from(prev), move_from(m)) << move_to_text(*b, prev) << " before " << move_to_text(*b, m);
+  }
+}
+
+// Chess960 castling, king side first: the squares both pieces cross must be
+// empty but for the two, those of the king unattacked, and the king's
+// destination safe once its rook has left.
+TEST(MoveGen, Chess960CastlingWherePathsAreFreeAndSafe) {
+  const struct {
+    const char* fen;
+    std::vector<std::string> castlings;
+  } cases[] = {
+      // The black rook on a1 sees c1 once the rook on b1 has gone, whether the king moves there or stays.
+      {"4k3/8/8/8/8/8/8/rR1K3R w KQ - 0 1", {"d1h1"}},
+      {"4k3/8/8/8/8/8/8/qRK4R w KQ - 0 1", {"c1h1"}},
+      {"4k3/8/8/8/8/8/8/bR1K3R w KQ - 0 1", {"d1h1", "d1b1"}},
+      // The rook may cross an attacked square, the king may not.
+      {"1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1", {"e1a1"}},
+      {"4r1k1/8/8/8/8/8/8/1RK4R w KQ - 0 1", {"c1b1"}},
+      // The inner rook on e1 is in the way of the outer one, not of its own castling.
+      {"4k3/8/8/8/8/8/8/1R1KR2R w KQ - 0 1", {"d1b1"}},
+      {"4k3/8/8/8/8/8/8/1R1KR2R w EQ - 0 1", {"d1e1", "d1b1"}},
+      // The king may not land where the rook stands attacked.
+      {"4k1r1/8/8/8/8/8/8/R4KR1 w KQ - 0 1", {"f1a1"}},
+  };
+  for (const auto& c : cases) {
+    auto b = board_from(c.fen, true);
+    Move list[MAX_MOVES];
+    EXPECT_EQ(texts(*b, {list, gen_castling(*b, list)}), c.castlings) << c.fen;
   }
 }
 
 TEST(MoveGen, PromotionsComeQueenKnightRookBishop) {
   auto b = board_from("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
   std::vector<std::string> pawn_moves;
-  for (const std::string& text : texts(legal_moves(*b)))
+  for (const std::string& text : texts(*b, legal_moves(*b)))
     if (text.substr(0, 2) == "a7") pawn_moves.push_back(text);
   EXPECT_EQ(pawn_moves, (std::vector<std::string>{"a7a8q", "a7a8n", "a7a8r", "a7a8b"}));
 
   Move list[MAX_MOVES];
   const std::vector<Move> queen_only(list, gen_pawn_moves(*b, ~Bitboard(0), list, false));
-  EXPECT_EQ(texts(queen_only), std::vector<std::string>{"a7a8q"});
+  EXPECT_EQ(texts(*b, queen_only), std::vector<std::string>{"a7a8q"});
 }
 
 TEST(MoveGen, TwoPawnsOnOneTargetTakeFromTheHSideFirst) {
   auto b = board_from("4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1");
   std::vector<std::string> captures;
-  for (const std::string& text : texts(legal_moves(*b)))
+  for (const std::string& text : texts(*b, legal_moves(*b)))
     if (text.substr(2) == "d5") captures.push_back(text);
   EXPECT_EQ(captures, (std::vector<std::string>{"e4d5", "c4d5"}));
 }
@@ -135,7 +163,7 @@ TEST(MoveGen, LegalityCornerCases) {
   };
   for (const Case& c : cases) {
     auto b = board_from(c.fen);
-    const std::vector<std::string> moves = texts(legal_moves(*b));
+    const std::vector<std::string> moves = texts(*b, legal_moves(*b));
     for (const std::string& m : c.present) EXPECT_TRUE(contains(moves, m)) << c.what << ": " << m << " missing";
     for (const std::string& m : c.absent) EXPECT_FALSE(contains(moves, m)) << c.what << ": " << m << " generated";
     EXPECT_EQ(moves.size(), c.count) << c.what;
@@ -156,7 +184,7 @@ void expect_subset_of_legal(const Board& b, const std::vector<Move>& part, const
   std::vector<Move> sorted = part;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << fen;
-  for (Move m : part) EXPECT_NE(std::find(all.begin(), all.end(), m), all.end()) << fen << ' ' << move_to_text(m);
+  for (Move m : part) EXPECT_NE(std::find(all.begin(), all.end(), m), all.end()) << fen << ' ' << move_to_text(b, m);
 }
 
 const char* const QUIET_POSITIONS[] = {
@@ -179,7 +207,7 @@ TEST(MoveGen, QuietChecksAreQuietChecks) {
     const std::vector<Move> checks(list, gen_quiet_checks(*b, list));
     expect_subset_of_legal(*b, checks, fen);
     for (Move m : checks) {
-      const std::string where = std::string(fen) + ' ' + move_to_text(m);
+      const std::string where = std::string(fen) + ' ' + move_to_text(*b, m);
       EXPECT_TRUE(gives_check_after(*b, m)) << where;
       EXPECT_TRUE(b->piece_on[move_to(m)] == NO_PIECE) << where;
       EXPECT_NE(b->piece_on[move_from(m)], KING) << where;
@@ -203,7 +231,7 @@ TEST(MoveGen, QuietChecksMissNoPieceCheck) {
                                      (pawn_attacks[b->turn][to] & bit(b->king_sq[b->turn ^ 1]));
       if (piece == PAWN && !single_push_check) continue;
       if (!gives_check_after(*b, m)) continue;
-      EXPECT_NE(std::find(checks.begin(), checks.end(), m), checks.end()) << fen << ' ' << move_to_text(m);
+      EXPECT_NE(std::find(checks.begin(), checks.end(), m), checks.end()) << fen << ' ' << move_to_text(*b, m);
     }
   }
 }
@@ -220,7 +248,7 @@ TEST(MoveGen, QuietChecksIncludeDiscoveredAndPawnChecks) {
   for (const Case& c : cases) {
     auto b = board_from(c.fen);
     Move list[MAX_MOVES];
-    const std::vector<std::string> checks = texts({list, gen_quiet_checks(*b, list)});
+    const std::vector<std::string> checks = texts(*b, {list, gen_quiet_checks(*b, list)});
     for (const std::string& m : c.present) EXPECT_TRUE(contains(checks, m)) << c.fen << ' ' << m;
   }
 }
@@ -243,16 +271,16 @@ TEST(MoveGen, TargetedGeneratorsGiveTheCaptures) {
       if (b->piece_on[move_to(m)] != NO_PIECE || move_kind(m) == EN_PASSANT) expected.push_back(m);
     std::sort(captures.begin(), captures.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(texts(captures), texts(expected)) << fen;
+    EXPECT_EQ(texts(*b, captures), texts(*b, expected)) << fen;
   }
 }
 
 TEST(MoveGen, FullGeneratorDispatchesOnCheck) {
   auto quiet = board_from("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   Move list[MAX_MOVES];
-  EXPECT_EQ(texts({list, gen_non_evasions(*quiet, list)}), texts(legal_moves(*quiet)));
+  EXPECT_EQ(texts(*quiet, {list, gen_non_evasions(*quiet, list)}), texts(*quiet, legal_moves(*quiet)));
   auto in_check = board_from("4k3/8/8/8/8/3n4/8/R3K2R w KQ - 0 1");
-  EXPECT_EQ(texts({list, gen_evasions(*in_check, list)}), texts(legal_moves(*in_check)));
+  EXPECT_EQ(texts(*in_check, {list, gen_evasions(*in_check, list)}), texts(*in_check, legal_moves(*in_check)));
 }
 
 }  // namespace

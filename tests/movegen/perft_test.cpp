@@ -74,6 +74,43 @@ TEST(Perft, CountsAtSmallDepths) {
   }
 }
 
+// Chess960, counted against another engine by tools/chess960_perft.sh.
+const PerftCase CHESS960_PERFT_CASES[] = {
+    // Start positions: the king on g between its rooks, in X-FEN; on b, in
+    // Shredder-FEN; on c; and different back ranks, where White's king and
+    // rook may swap squares at once.
+    {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1", {20, 400, 9006, 201143}},
+    {"rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w CAca - 0 1", {20, 400, 9006, 201143}},
+    {"nrkbbnrq/pppppppp/8/8/8/8/PPPPPPPP/NRKBBNRQ w KQkq - 0 1", {19, 361, 7752, 165094}},
+    {"rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w GAha - 0 1", {20, 400, 8978, 200992}},
+    // Castling at the root: the king onto its rook's square, the rook staying.
+    {"2rk1r2/pppbqppp/2n2n2/4p3/4P3/2N2N2/PPPBQPPP/2RK1R2 w KQkq - 0 1", {37, 1360, 51370}},
+    {"1r2kr2/pppbqppp/2n2n2/4p3/4P3/2N2N2/PPPBQPPP/1R2KR2 w KQkq - 0 1", {36, 1292, 48814}},
+    // The king staying where it is; Black's king on b8.
+    {"1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1RK4R w KQkq - 0 1", {24, 576, 13542, 317768}},
+    {"rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R b KQkq - 0 1", {24, 576, 13518, 317199}},
+    // A rook of the other side behind the castling rook: the king's
+    // destination is attacked once the rook has left, whether the king moves or not.
+    {"4k3/8/8/8/8/8/8/rR1K3R w KQ - 0 1", {18, 201, 4683, 67994}},
+    {"4k3/8/8/8/8/8/8/qRK4R w KQ - 0 1", {16, 265, 5087, 106265}},
+    {"Rr1k3r/8/8/8/8/8/8/4K3 b kq - 0 1", {18, 201, 4683, 67994}},
+    // Rights with an inner rook, and rooks taking each other's castling rooks.
+    {"r1k4r/8/8/8/8/8/8/RR2K1RR w GBkq - 0 1", {38, 725, 27171}},
+    {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1", {25, 525, 12297, 272627}},
+    // The castled rook giving check from f1.
+    {"5k2/8/8/8/8/8/8/1KR5 w K - 0 1", {17, 74, 1319, 7468}},
+    // A standard position counts the same with Chess960 castling.
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", {48, 2039, 97862}},
+};
+
+TEST(Perft, Chess960CountsAtSmallDepths) {
+  for (const PerftCase& c : CHESS960_PERFT_CASES) {
+    auto b = board_from(c.fen, true);
+    for (size_t depth = 1; depth <= c.leaves.size(); ++depth)
+      EXPECT_EQ(quiet_perft(*b, int(depth)), c.leaves[depth - 1]) << c.fen << " depth " << depth;
+  }
+}
+
 TEST(Perft, LeavesTheBoardAsItFoundIt) {
   auto b = board_from("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   play(*b, make_move(E1, G1, CASTLING));

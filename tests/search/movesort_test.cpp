@@ -53,7 +53,7 @@ void expect_sign_agrees(Board& b, int plies) {
   Move* const end = gen_moves(b, list);
   for (Move* m = list; m < end; ++m) {
     ExchangeValue exchange{b, *m, SEE_UNKNOWN};
-    ASSERT_EQ(exchange.at_least_zero(), see(b, *m) >= 0) << get_fen(b) << " " << move_to_text(*m);
+    ASSERT_EQ(exchange.at_least_zero(), see(b, *m) >= 0) << get_fen(b) << " " << move_to_text(b, *m);
     if (plies > 1) {
       play(b, *m);
       expect_sign_agrees(b, plies - 1);
@@ -146,7 +146,7 @@ TEST(MoveSorter, MainSearchOrder) {
 
   // Every generated move comes out once.
   for (Move* m = all; m != all + order.size(); ++m)
-    EXPECT_EQ(std::count(order.begin(), order.end(), *m), 1) << move_to_text(*m);
+    EXPECT_EQ(std::count(order.begin(), order.end(), *m), 1) << move_to_text(*b, *m);
 
   // Walking back returns the same moves, the last first.
   std::vector<Move> back;
@@ -160,7 +160,7 @@ TEST(MoveSorter, HandsOutExchangeValues) {
   SearchStack ss{};
   MoveSorter sorter;
   sorter.init(*b, 2, &ss, history, nullptr);
-  for (Move m; (m = sorter.next());) EXPECT_EQ(sorter.exchange()(), see(*b, m)) << move_to_text(m);
+  for (Move m; (m = sorter.next());) EXPECT_EQ(sorter.exchange()(), see(*b, m)) << move_to_text(*b, m);
 }
 
 TEST(MoveSorter, QuiescenceModes) {
@@ -175,7 +175,7 @@ TEST(MoveSorter, QuiescenceModes) {
   EXPECT_EQ(captures.mode, CapturesOnly);
   const std::vector<Move> order = drain(captures);
   std::vector<std::string> texts;
-  for (Move m : order) texts.push_back(move_to_text(m));
+  for (Move m : order) texts.push_back(move_to_text(*b, m));
   // Victim first, then the cheaper attacker, ties in generation order;
   // promotions to a queen only.
   const std::vector<std::string> expected = {"b7a8q", "e4d5", "c4d5", "d1d5", "b7b8q"};

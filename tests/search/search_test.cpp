@@ -66,7 +66,7 @@ TEST_F(SearchTest, MateInOneIsPrintedAsMate1) {
   ASSERT_FALSE(o.lines.empty());
   EXPECT_TRUE(contains(o.lines.back(), "info depth 6 ") && contains(o.lines.back(), " score mate 1 ")) << o.lines.back();
   EXPECT_TRUE(contains(o.lines.back(), " pv d1d8")) << o.lines.back();
-  EXPECT_EQ(move_to_text(o.best), "d1d8");
+  EXPECT_EQ(move_to_text(*b, o.best), "d1d8");
   EXPECT_EQ(o.ponder, 0);
   EXPECT_EQ(go("depth 4").back(), "bestmove d1d8");
 }
@@ -75,8 +75,8 @@ TEST_F(SearchTest, MateInThreePliesIsPrintedAsMate2) {
   const Outcome o = run("k7/8/2K5/8/8/8/8/1R6 w - - 0 1", 8);
   EXPECT_TRUE(contains(o.lines.back(), "info depth 8 ") && contains(o.lines.back(), " score mate 2 ")) << o.lines.back();
   EXPECT_TRUE(contains(o.lines.back(), " pv c6c7 a8a7 b1a1")) << o.lines.back();
-  EXPECT_EQ(move_to_text(o.best), "c6c7");
-  EXPECT_EQ(move_to_text(o.ponder), "a8a7");
+  EXPECT_EQ(move_to_text(*b, o.best), "c6c7");
+  EXPECT_EQ(move_to_text(*b, o.ponder), "a8a7");
   EXPECT_EQ(go("depth 4").back(), "bestmove c6c7 ponder a8a7");
 }
 
@@ -85,7 +85,7 @@ TEST_F(SearchTest, ForcedMoveEndsTheSearchAfterDepthOne) {
   const Outcome o = run("k7/8/8/8/8/8/7P/6rK w - - 0 1", 0);
   ASSERT_EQ(o.lines.size(), 1u);
   EXPECT_TRUE(contains(o.lines[0], " depth 1 ")) << o.lines[0];
-  EXPECT_EQ(move_to_text(o.best), "h1g1");
+  EXPECT_EQ(move_to_text(*b, o.best), "h1g1");
 }
 
 TEST_F(SearchTest, ForcedMoveIntoMateIsScoredAsMated) {
@@ -93,7 +93,7 @@ TEST_F(SearchTest, ForcedMoveIntoMateIsScoredAsMated) {
   const Outcome o = run("k7/2K5/8/8/8/8/8/1R6 b - - 0 1", 0);
   ASSERT_EQ(o.lines.size(), 1u);
   EXPECT_TRUE(contains(o.lines[0], "info depth 1 ") && contains(o.lines[0], " score mate -1 ")) << o.lines[0];
-  EXPECT_EQ(move_to_text(o.best), "a8a7");
+  EXPECT_EQ(move_to_text(*b, o.best), "a8a7");
 }
 
 TEST_F(SearchTest, PerpetualCheckIsADrawWithTheContempt) {
@@ -101,7 +101,7 @@ TEST_F(SearchTest, PerpetualCheckIsADrawWithTheContempt) {
   const char* fen = "6k1/6p1/6Q1/8/8/8/qq6/7K w - - 0 1";
   Outcome o = run(fen, 8);
   EXPECT_TRUE(contains(o.lines.back(), "info depth 8 ") && contains(o.lines.back(), " score cp -25 ")) << o.lines.back();
-  EXPECT_EQ(move_to_text(o.best), "g6e8");
+  EXPECT_EQ(move_to_text(*b, o.best), "g6e8");
   options.Contempt = 0;
   engine->table.clear();  // its entries hold the old draw score
   o = run(fen, 8);
@@ -185,7 +185,7 @@ TEST_F(SearchTest, ADrawnOrEmptySearchStillPlaysALegalMove) {
   // Bare kings: every iteration returns the draw at once, proving no move;
   // the first legal move stands.
   const Outcome o = run("8/8/4k3/8/8/3K4/8/8 w - - 0 1", 3);
-  EXPECT_EQ(move_to_text(o.best), "d3c2");
+  EXPECT_EQ(move_to_text(*b, o.best), "d3c2");
   for (const std::string& line : o.lines) EXPECT_FALSE(contains(line, " pv")) << line;
   EXPECT_EQ(go("depth 3").back(), "bestmove d3c2");
   set_fen(*b, START_FEN);
@@ -234,7 +234,7 @@ TEST_F(DirectSearchTest, QuiescenceAtTheLastPlyReturnsTheStaticScore) {
   // From ply 127 the main search hands over, and deeper plies stay in bounds.
   const int score = search(searcher, -INF_SCORE, INF_SCORE, 30, PV, &stack[127], pv);
   EXPECT_GT(score, 0);
-  EXPECT_EQ(move_to_text(pv[0]), "e4d5");
+  EXPECT_EQ(move_to_text(*b, pv[0]), "e4d5");
   EXPECT_EQ(b->st, b->states);
 }
 
