@@ -41,14 +41,17 @@ uint64_t SearchShared::total_nodes() const {
 }
 
 void Searcher::check_limits() {
+  const bool budget_spent = shared.limits.nodes && shared.total_nodes() >= shared.limits.nodes;
   if (!is_main()) {
-    if (shared.finished.load(std::memory_order_relaxed)) throw AbortSearch();
+    // A helper also stops at the node budget, so that it cannot overrun it
+    // while the main thread waits for a core.
+    if (budget_spent || shared.finished.load(std::memory_order_relaxed)) throw AbortSearch();
     return;
   }
   SearchSignals& signals = *shared.signals;
   if (shared.input) shared.input->poll(signals);
   if (!abort_allowed) return;
-  if (shared.limits.nodes && shared.total_nodes() >= shared.limits.nodes) throw AbortSearch();
+  if (budget_spent) throw AbortSearch();
   if (time_limit && !signals.pondering && millis_since(signals.budget_start) > time_limit) throw AbortSearch();
   if (signals.stop) throw AbortSearch();
 }
