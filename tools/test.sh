@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-deps.sh cmake make g++ libgtest-dev xboard polyglot xvfb xauth
+tools/install-deps.sh cmake make g++ libfathom-dev libgtest-dev xboard polyglot xvfb xauth
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVARIN_REQUIRE_TESTS=ON
