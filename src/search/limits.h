@@ -13,6 +13,11 @@
 // search early or let it overrun.
 using SearchClock = std::chrono::steady_clock;
 
+// The tablebase settings' defaults: probe at every depth, positions of up to
+// the most pieces a Syzygy table holds.
+constexpr int32_t SYZYGY_PROBE_DEPTH = 1;
+constexpr int32_t SYZYGY_PROBE_PIECES = 7;
+
 // What one "go" asks for; zero means no limit of that kind.
 struct SearchLimits {
   int32_t time = 0;  // milliseconds left on the side to move's clock

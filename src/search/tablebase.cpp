@@ -33,7 +33,7 @@ int table_name_pieces(std::string_view name) {
     if (side.empty() || side[0] != 'K' || side.find_first_not_of("QRBNP", 1) != std::string_view::npos) return 0;
     pieces += int(side.size());
   }
-  return pieces <= SYZYGY_MAX_PIECES ? pieces : 0;
+  return pieces <= SYZYGY_PROBE_PIECES ? pieces : 0;
 }
 
 // Adds the folder's table names to the sets; false when it holds none.

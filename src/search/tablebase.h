@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
-
-// The most pieces, kings included, that a Syzygy table holds.
-constexpr int SYZYGY_MAX_PIECES = 7;
+#include "search/limits.h"
 
 // From the side to move's view, worst first. A blessed loss and a cursed win
 // are a loss and a win that the fifty-move rule turns into draws.

@@ -7,8 +7,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "front/engine.h"
+#include "search/tablebase_fixture.h"
 
 namespace {
 
@@ -170,6 +172,12 @@ TEST(OptionTable, AnnouncesTheRecordsDefaults) {
             "option name Flag type check default true\n");
   std::ostringstream engine;
   print_option_lines(engine, engine_options());
+  const std::string tablebase_options = tablebases_supported()
+                                            ? "option name SyzygyPath type string default <empty>\n"
+                                              "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+                                              "option name Syzygy50MoveRule type check default true\n"
+                                              "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
+                                            : "";
   EXPECT_EQ(engine.str(),
             "option name Hash type spin default 16 min 1 max 8192\n"
             "option name Clear Hash type button\n"
@@ -179,7 +187,68 @@ TEST(OptionTable, AnnouncesTheRecordsDefaults) {
             "option name UCI_Elo type spin default 1500 min 1500 max 2700\n"
             "option name Threads type spin default 1 min 1 max 1024\n"
             "option name MultiPV type spin default 1 min 1 max 256\n"
-            "option name Move Overhead type spin default 0 min 0 max 5000\n");
+            "option name Move Overhead type spin default 0 min 0 max 5000\n" +
+                tablebase_options);
+}
+
+TEST(EngineOptions, TablebaseSettingsAndTheirRanges) {
+  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
+  const struct {
+    const char* words;
+    EngineOptions expected;
+  } cases[] = {
+      {"name SyzygyProbeDepth value 12", {.SyzygyProbeDepth = 12}},
+      {"name syzygyprobedepth value 0", {.SyzygyProbeDepth = 1}},
+      {"name SyzygyProbeDepth value 500", {.SyzygyProbeDepth = 100}},
+      {"name SyzygyProbeLimit value 0", {.SyzygyProbeLimit = 0}},
+      {"name SyzygyProbeLimit value 9", {.SyzygyProbeLimit = 7}},
+      {"name Syzygy50MoveRule value false", {.Syzygy50MoveRule = false}},
+  };
+  for (const auto& c : cases) {
+    std::string printed;
+    const auto engine = engine_after(c.words, printed);
+    const EngineOptions& options = engine->options;
+    EXPECT_EQ(printed, "") << c.words;
+    EXPECT_EQ(options.SyzygyProbeDepth, c.expected.SyzygyProbeDepth) << c.words;
+    EXPECT_EQ(options.SyzygyProbeLimit, c.expected.SyzygyProbeLimit) << c.words;
+    EXPECT_EQ(options.Syzygy50MoveRule, c.expected.Syzygy50MoveRule) << c.words;
+  }
+}
+
+// Each answer is one info line per folder that gives no table, then one that
+// counts what was loaded; the path is kept as given.
+TEST(EngineOptions, SyzygyPathLoadsAtOnceAndNamesBadFolders) {
+  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
+  TableFolders folders;
+  folders.add("three", {"KQvK", "KRvK"});
+  folders.add("none", {});
+  const std::string all = KELVARIN_SYZYGY_DATA, three = folders.path("three"), none = folders.path("none");
+  const std::string missing = folders.path("no such folder");
+  const struct {
+    std::string path;
+    std::vector<std::string> lines;
+    int pieces;
+  } cases[] = {
+      {all, {"info string Syzygy: 35 win/draw/loss and 35 distance-to-zero tables, up to 4 pieces"}, 4},
+      {three + ":" + none,
+       {"info string SyzygyPath: no tables in '" + none + "'",
+        "info string Syzygy: 2 win/draw/loss and 2 distance-to-zero tables, up to 3 pieces"},
+       3},
+      {missing,
+       {"info string SyzygyPath: no folder '" + missing + "'", "info string Syzygy: no tables found, none loaded"},
+       0},
+      {"<empty>", {"info string Syzygy tables unloaded"}, 0},
+  };
+  for (const auto& c : cases) {
+    std::string printed;
+    const auto engine = engine_after("name SyzygyPath value " + c.path, printed);
+    std::string expected;
+    for (const std::string& line : c.lines) expected += line + "\n";
+    EXPECT_EQ(printed, expected) << c.path;
+    EXPECT_EQ(engine->options.SyzygyPath, c.path == "<empty>" ? "" : c.path);
+    EXPECT_EQ(tablebase_pieces(), c.pieces) << c.path;
+  }
+  load_tablebases("");
 }
 
 }  // namespace

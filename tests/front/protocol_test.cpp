@@ -12,6 +12,7 @@
 
 #include "board/board_checks.h"
 #include "front/long_game.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -65,8 +66,14 @@ TEST(Protocol, UciReply) {
             "option name UCI_Elo type spin default 1500 min 1500 max 2700\n"
             "option name Threads type spin default 1 min 1 max 1024\n"
             "option name MultiPV type spin default 1 min 1 max 256\n"
-            "option name Move Overhead type spin default 0 min 0 max 5000\n"
-            "uciok\n");
+            "option name Move Overhead type spin default 0 min 0 max 5000\n" +
+                std::string(tablebases_supported()
+                                ? "option name SyzygyPath type string default <empty>\n"
+                                  "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+                                  "option name Syzygy50MoveRule type check default true\n"
+                                  "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
+                                : "") +
+                "uciok\n");
 }
 
 // Input that runs no command, or ends the program before the next one.

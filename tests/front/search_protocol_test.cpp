@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "front/engine_process.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST(SearchProtocol, UciAnnouncesDefaultsNotTheValuesSet) {
   EngineProcess engine;
   engine.send("setoption name Hash value 64\nsetoption name Contempt value 500\nucinewgame\nuci");
   const auto lines = engine.read_until("uciok");
-  ASSERT_EQ(lines.size(), 12u);
+  ASSERT_EQ(lines.size(), tablebases_supported() ? 16u : 12u);
   EXPECT_EQ(lines[2], "option name Hash type spin default 16 min 1 max 8192");
   EXPECT_EQ(lines[4], "option name Contempt type spin default 25 min 0 max 100");
   engine.send("isready");
