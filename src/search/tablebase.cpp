@@ -24,6 +24,13 @@ int loaded_pieces = 0;
 
 constexpr std::string_view WDL_SUFFIX = ".rtbw", DTZ_SUFFIX = ".rtbz";
 
+// The tables may count a distance to zero a ply short, so a win is played as
+// one that leaves room only with this many plies to spare.
+constexpr int DTZ_MARGIN = 4;
+// Apart the result classes, with room between them for the distances of the wins.
+constexpr int RANK_STEP = 1024;
+static_assert(RANK_STEP > 2 * FIFTY_MOVE_PLIES);
+
 // The pieces of a table's name such as "KRPvKB", or 0 for any other name.
 int table_name_pieces(std::string_view name) {
   const size_t split = name.find('v');
@@ -105,7 +112,7 @@ std::optional<RootTable> library_root(const Board& b) {
   for (const unsigned* r = results; *r != TB_RESULT_FAILED; ++r) {
     const Move m = move_of(*r, legal, end);
     if (!m) return std::nullopt;
-    table.moves.push_back({m, TableResult(TB_GET_WDL(*r))});
+    table.moves.push_back({m, TableResult(TB_GET_WDL(*r)), int(TB_GET_DTZ(*r))});
   }
   if (table.moves.size() != size_t(end - legal)) return std::nullopt;
   return table;
@@ -168,4 +175,11 @@ int table_rank(TableResult result, bool fifty_move_rule) {
   if (!fifty_move_rule && result == TableResult::CursedWin) return int(TableResult::Win);
   if (!fifty_move_rule && result == TableResult::BlessedLoss) return int(TableResult::Loss);
   return int(result);
+}
+
+int root_rank(const TableMove& move, int rule50, bool fifty_move_rule) {
+  const int rank = RANK_STEP * table_rank(move.result, fifty_move_rule);
+  if (!fifty_move_rule || move.result != TableResult::Win) return rank;
+  const bool room = rule50 + move.dtz + DTZ_MARGIN <= FIFTY_MOVE_PLIES;
+  return room ? rank : rank - RANK_STEP / 2 - move.dtz;
 }

@@ -22,11 +22,15 @@ struct TableLoad {
   std::vector<std::string> empty_folders;    // there, but holding no table
 };
 
+// The plies the fifty-move rule allows without a capture or pawn move.
+constexpr int FIFTY_MOVE_PLIES = 100;
+
 // A root move and the result it keeps, from the root side's view, counting
 // the root's fifty-move counter.
 struct TableMove {
   Move move;
   TableResult result;
+  int dtz;  // plies from the root to the next capture, pawn move or mate, this move first
 };
 
 struct RootTable {
@@ -58,3 +62,8 @@ std::optional<RootTable> probe_root(const Board& b);
 // cursed win and a blessed loss rank between a win, a draw and a loss; without
 // it they rank as the win and the loss they are.
 int table_rank(TableResult result, bool fifty_move_rule);
+
+// How the root ranks a move; the search keeps those of the highest rank. Under
+// the fifty-move rule a win that leaves the rule little room ranks by its
+// distance to zero, the nearest first, below the wins that leave room.
+int root_rank(const TableMove& move, int rule50, bool fifty_move_rule);

@@ -5,11 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,74 +13,9 @@
 
 namespace {
 
-// One position of the fixture and the prober's answer.
-struct FathomProbe {
-  std::string fen;
-  std::string wdl;  // "Win", "CursedWin", "Draw", "BlessedLoss" or "Loss"
-  int dtz;
-  std::set<std::string> winning, drawing, losing;
-};
-
-std::string trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::set<std::string> move_set(const std::string& list) {
-  std::set<std::string> moves;
-  std::istringstream in(list);
-  for (std::string move; std::getline(in, move, ',');)
-    if (!trimmed(move).empty()) moves.insert(trimmed(move));
-  return moves;
-}
-
-std::vector<FathomProbe> fathom_probes() {
-  std::ifstream in(KELVARIN_FATHOM_PROBES);
-  std::vector<FathomProbe> probes;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    std::istringstream fields_in(line);
-    for (std::string field; std::getline(fields_in, field, '|');) fields.push_back(trimmed(field));
-    fields.resize(6);
-    probes.push_back({fields[0], fields[1], std::stoi(fields[2]), move_set(fields[3]), move_set(fields[4]),
-                      move_set(fields[5])});
-  }
-  return probes;
-}
-
 const char* result_name(TableResult r) {
   constexpr const char* NAMES[] = {"Loss", "BlessedLoss", "Draw", "CursedWin", "Win"};
   return NAMES[int(r)];
-}
-
-// Whether the prober's name of a move names it: algebraic notation without
-// check marks, the piece's file or rank or both where two could go (it does
-// not always pick the one the standard picks).
-bool names(const Board& b, Move m, std::string name) {
-  const Square from = move_from(m), to = move_to(m);
-  const size_t promotion = name.find('=');
-  if ((promotion != std::string::npos) != (move_kind(m) == PROMOTION)) return false;
-  if (promotion != std::string::npos) {
-    if (name.substr(promotion + 1) != std::string(1, piece_letters[WHITE][promotion_type(m)])) return false;
-    name.erase(promotion);
-  }
-  const size_t capture = name.find('x');
-  if ((capture != std::string::npos) != (b.piece_on[to] != NO_PIECE || move_kind(m) == EN_PASSANT)) return false;
-  if (capture != std::string::npos) name.erase(capture, 1);
-  if (name.size() < 2 || name.substr(name.size() - 2) != square_to_text(to)) return false;
-  name.erase(name.size() - 2);
-  const bool piece_named = !name.empty() && std::isupper(static_cast<unsigned char>(name[0]));
-  const PieceType piece = b.piece_on[from];
-  if (piece_named ? piece == PAWN || name[0] != piece_letters[WHITE][piece] : piece != PAWN) return false;
-  for (const char c : name.substr(piece_named ? 1 : 0))
-    if (c != square_to_text(from)[0] && c != square_to_text(from)[1]) return false;
-  return true;
-}
-
-// The prober's three lists: a cursed win and a blessed loss are drawn moves to it.
-const std::set<std::string>& listed_with(const FathomProbe& p, TableResult r) {
-  return r == TableResult::Win ? p.winning : r == TableResult::Loss ? p.losing : p.drawing;
 }
 
 TEST_F(TablebaseTest, RootProbesAgreeWithTheIndependentProber) {
@@ -200,6 +130,35 @@ TEST(TableRank, TheFiftyMoveRuleRanksSpoiltResultsBetweenDrawsAndTheRest) {
   EXPECT_GT(rank(Win, false), rank(Draw, false));
   EXPECT_GT(rank(Draw, false), rank(Loss, false));
   EXPECT_EQ(rank(BlessedLoss, false), rank(Loss, false));
+}
+
+// Wins far from the fifty-move limit are all alike; near it, the nearer to
+// zeroing ranks higher, and any of them above a cursed win.
+TEST(RootRank, NearTheFiftyMoveLimitTheNearestWinRanksFirst) {
+  using enum TableResult;
+  const struct {
+    TableMove better, worse;
+    int rule50;
+    bool fifty_move_rule;
+    bool equal;
+  } cases[] = {
+      {{0, Win, 10}, {0, Win, 40}, 0, true, true},
+      {{0, Win, 10}, {0, Win, 18}, 80, true, false},
+      {{0, Win, 18}, {0, Win, 20}, 80, true, false},
+      {{0, Win, 40}, {0, CursedWin, 30}, 80, true, false},
+      {{0, Win, 10}, {0, Win, 30}, 80, false, true},
+      {{0, CursedWin, 10}, {0, Draw, 0}, 95, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.better.dtz) + " against " + std::to_string(c.worse.dtz) + " at " +
+                 std::to_string(c.rule50));
+    const int better = root_rank(c.better, c.rule50, c.fifty_move_rule);
+    const int worse = root_rank(c.worse, c.rule50, c.fifty_move_rule);
+    if (c.equal)
+      EXPECT_EQ(better, worse);
+    else
+      EXPECT_GT(better, worse);
+  }
 }
 
 }  // namespace
