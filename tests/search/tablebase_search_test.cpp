@@ -143,8 +143,7 @@ TEST_F(TablebaseSearch, CastlingRightsAreNotProbedAndLimitsTurnProbesOff) {
 }
 
 TEST_F(TablebaseSearch, TablebaseWinsScoreBelowTheMatesAndPrintAsCentipawns) {
-  // Black must let White take the knight or lose the pawn race: won for White,
-  // but no mate in sight.
+  // Queen against knight: won for White, with no mate in sight at this depth.
   set_fen(board, "8/8/8/8/8/1k6/3n4/K1Q5 w - - 0 1");
   const SearchResult result = search_to(8);
   EXPECT_GE(result.score, TB_RANGE);
