@@ -14,6 +14,7 @@
 #include "front/engine.h"
 #include "movegen/movegen.h"
 #include "search/tablebase_fixture.h"
+#include "search/test_search.h"
 
 namespace {
 
@@ -57,16 +58,17 @@ class TablebaseSearch : public TablebaseTest {
   std::string printed;
 };
 
-// Searches each fixture position a little and checks its move against the
-// prober's lists: a winning move where the root wins, a losing one only where
-// every move loses, and else one it lists as drawing (a cursed win or blessed
-// loss among them: the fifty-move rule makes those draws).
+// Searches each fixture position one ply, too shallow to see what the tables
+// see, and checks its move against the prober's lists: a winning move where
+// the root wins, a losing one only where every move loses, and else one it
+// lists as drawing (a cursed win or blessed loss among them: the fifty-move
+// rule makes those draws).
 TEST_F(TablebaseSearch, ChosenMovesKeepTheIndependentProbersResult) {
   int searched = 0;
   for (const FathomProbe& p : fathom_probes()) {
     SCOPED_TRACE(p.fen);
     set_fen(board, p.fen);
-    const SearchResult result = search_to(4);
+    const SearchResult result = search_to(1);
     const std::set<std::string>& best_list = p.wdl == "Win" ? p.winning : p.wdl == "Loss" ? p.losing : p.drawing;
     EXPECT_EQ(std::count_if(best_list.begin(), best_list.end(),
                             [&](const std::string& n) { return names(board, result.best, n); }),
@@ -150,6 +152,44 @@ TEST_F(TablebaseSearch, TablebaseWinsScoreBelowTheMatesAndPrintAsCentipawns) {
   EXPECT_LT(result.score, MATE_RANGE);
   EXPECT_NE(printed.find("score cp "), std::string::npos);
   EXPECT_EQ(printed.find("score mate"), std::string::npos);
+}
+
+// A node below the root that the tables know: a win is a lower bound, a loss
+// an upper one, a draw exact; each ends the node when it settles the window,
+// and is stored with its bound at a depth any later search accepts.
+TEST_F(TablebaseTest, ProbedNodesScoreInTheBandBelowTheMates) {
+  const struct {
+    const char* fen;
+    int alpha, beta;
+    NodeType type;
+    int score;  // at ply 1
+    Bound stored;
+  } cases[] = {
+      {"8/8/8/3k4/8/8/1Q6/K7 w - - 0 1", 0, 1, Cut, TB_WIN_SCORE - 1, Bound::Lower},
+      {"8/8/8/3k4/8/8/1Q6/K7 b - - 0 1", 0, 1, Cut, 1 - TB_WIN_SCORE, Bound::Upper},
+      {"8/8/1b6/8/5R2/6K1/8/3k4 w - - 0 1", -100, 100, PV, 0, Bound::Exact},
+      // Inside the window the win only raises alpha: the search finds no more.
+      {"8/8/8/3k4/8/8/1Q6/K7 w - - 0 1", -INF_SCORE, INF_SCORE, PV, TB_WIN_SCORE - 1, Bound::Exact},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen + std::string(" window ") + std::to_string(c.alpha));
+    TestSearch test;
+    Searcher& searcher = *test.searcher;
+    test.shared.probe_pieces = tablebase_pieces();
+    for (int i = 0; i <= MAX_PLY; ++i) searcher.stack[i].ply = i;
+    set_fen(searcher.board, c.fen);
+    searcher.board.root_st = searcher.board.st;
+    Move pv[MAX_PLY + 1] = {};
+    EXPECT_EQ(search(searcher, c.alpha, c.beta, 3, c.type, &searcher.stack[1], pv), c.score);
+    const std::optional<TTEntry> entry = test.table.probe(tt_key(searcher.board));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->bound(), c.stored);
+    EXPECT_EQ(score_from_tt(entry->score, 1), c.score);
+    if (c.type != PV) {
+      EXPECT_TRUE(can_return_tt(false, *entry, MAX_PLY, c.beta, 1));
+    }
+    EXPECT_GT(searcher.tb_hits, 0u);
+  }
 }
 
 // The engine against itself from hard starting squares: mate comes before the
