@@ -27,7 +27,8 @@ constexpr std::string_view WDL_SUFFIX = ".rtbw", DTZ_SUFFIX = ".rtbz";
 // The tables may count a distance to zero a ply short, so a win is played as
 // one that leaves room only with this many plies to spare.
 constexpr int DTZ_MARGIN = 4;
-// Apart the result classes, with room between them for the distances of the wins.
+// How far apart the ranks of two results lie: room between them for the
+// distances of the wins.
 constexpr int RANK_STEP = 1024;
 static_assert(RANK_STEP > 2 * FIFTY_MOVE_PLIES);
 
@@ -47,7 +48,9 @@ int table_name_pieces(std::string_view name) {
 bool collect_tables(const std::filesystem::path& folder, std::set<std::string>& wdl, std::set<std::string>& dtz) {
   bool found = false;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+  // Stepped with the error code: a folder that cannot be read ends the scan, never the engine.
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::filesystem::directory_entry& entry = *it;
     const std::string name = entry.path().filename().string();
     const std::string_view suffix = name.size() > WDL_SUFFIX.size()
                                         ? std::string_view(name).substr(name.size() - WDL_SUFFIX.size())
