@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-deps.sh cmake make g++ libgtest-dev xboard polyglot xvfb xauth stockfish
+tools/install-deps.sh cmake make g++ libfathom-dev libgtest-dev xboard polyglot xvfb xauth stockfish
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVARIN_REQUIRE_TESTS=ON
@@ -14,15 +14,21 @@ cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure --no-tests=error -j "$jobs")
 
 # A fresh machine has no GoogleTest: the README's build must still give the
-# engine. Unoptimised, as only building and starting it matter here.
-configured=$(cmake -S . -B build-nogtest -DCMAKE_BUILD_TYPE=Debug -DKELVARIN_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
+# engine, and without the tablebase library too, then offering no tablebase
+# options. Unoptimised, as only building and starting it matter here.
+configured=$(cmake -S . -B build-nogtest -DCMAKE_BUILD_TYPE=Debug -DKELVARIN_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  -DKELVARIN_SYZYGY=OFF)
 grep -qx -- '-- GoogleTest not found: the tests are left out' <<<"$configured" ||
   { echo "configuring without GoogleTest did not say the tests are left out:" >&2; echo "$configured" >&2; exit 1; }
+grep -qx -- '-- KELVARIN_SYZYGY is off: the engine is built without tablebases' <<<"$configured" ||
+  { echo "configuring without tablebases did not say so:" >&2; echo "$configured" >&2; exit 1; }
 cmake --build build-nogtest -j "$jobs"
 [ "$(build-nogtest/kelvarin --version)" = "$(build/kelvarin --version)" ] &&
   [ "$(echo uci | build-nogtest/kelvarin | tail -n 1)" = uciok ] ||
   { echo "the engine built without GoogleTest does not answer" >&2; exit 1; }
-echo "the engine builds and answers without GoogleTest"
+! echo uci | build-nogtest/kelvarin | grep -q Syzygy ||
+  { echo "the engine built without tablebases offers their options" >&2; exit 1; }
+echo "the engine builds and answers without GoogleTest and without tablebases"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE=ON -DKELVARIN_REQUIRE_TESTS=ON
 cmake --build build-sanitize -j "$jobs"

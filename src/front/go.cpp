@@ -95,6 +95,9 @@ bool go_command(Engine& engine, std::istream& words) {
   limits.contempt = options.Contempt;
   limits.multipv = options.MultiPV;
   limits.move_overhead = options.Move_Overhead;
+  limits.syzygy_probe_depth = options.SyzygyProbeDepth;
+  limits.syzygy_probe_limit = options.SyzygyProbeLimit;
+  limits.syzygy_50_move_rule = options.Syzygy50MoveRule;
   uint64_t poll_interval = DEFAULT_POLL_INTERVAL;
   if (options.UCI_LimitStrength) {
     limits.depth = 0;

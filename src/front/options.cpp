@@ -3,13 +3,35 @@
 
 #include <iostream>
 #include <new>
+#include <string>
 #include <stdexcept>
 
 #include "front/engine.h"
+#include "front/words.h"
+#include "search/tablebase.h"
 
 namespace {
 
 constexpr uint64_t MEGABYTE = uint64_t(1) << 20;
+// Folder names are longer than the words of commands.
+constexpr size_t SHOWN_FOLDER_LENGTH = 256;
+
+// Loads the tables of the path at once, naming each folder that gives none.
+void load_syzygy(Engine& engine) {
+  const std::string& path = engine.options.SyzygyPath;
+  const TableLoad load = load_tablebases(path);
+  for (const std::string& folder : load.missing_folders)
+    std::cout << "info string SyzygyPath: no folder '" << shown(folder, SHOWN_FOLDER_LENGTH) << "'" << std::endl;
+  for (const std::string& folder : load.empty_folders)
+    std::cout << "info string SyzygyPath: no tables in '" << shown(folder, SHOWN_FOLDER_LENGTH) << "'" << std::endl;
+  if (path.empty())
+    std::cout << "info string Syzygy tables unloaded" << std::endl;
+  else if (load.largest == 0)
+    std::cout << "info string Syzygy: no tables found, none loaded" << std::endl;
+  else
+    std::cout << "info string Syzygy: " << load.wdl_tables << " win/draw/loss and " << load.dtz_tables
+              << " distance-to-zero tables, up to " << load.largest << " pieces" << std::endl;
+}
 
 const EngineOption OPTIONS[] = {
     {.name = "Hash", .type = OptionType::Spin, .spin = &EngineOptions::Hash, .min = HASH_MIN, .max = HASH_MAX},
@@ -38,11 +60,28 @@ const EngineOption OPTIONS[] = {
      .min = MOVE_OVERHEAD_MIN,
      .max = MOVE_OVERHEAD_MAX},
     {.name = "UCI_Chess960", .type = OptionType::Check, .check = &EngineOptions::UCI_Chess960},
+    // The tablebase options stay last: a build without the library leaves them out.
+    {.name = "SyzygyPath", .type = OptionType::String, .text = &EngineOptions::SyzygyPath, .on_set = load_syzygy},
+    {.name = "SyzygyProbeDepth",
+     .type = OptionType::Spin,
+     .spin = &EngineOptions::SyzygyProbeDepth,
+     .min = SYZYGY_PROBE_DEPTH_MIN,
+     .max = SYZYGY_PROBE_DEPTH_MAX},
+    {.name = "Syzygy50MoveRule", .type = OptionType::Check, .check = &EngineOptions::Syzygy50MoveRule},
+    {.name = "SyzygyProbeLimit",
+     .type = OptionType::Spin,
+     .spin = &EngineOptions::SyzygyProbeLimit,
+     .min = SYZYGY_PROBE_LIMIT_MIN,
+     .max = SYZYGY_PROBE_LIMIT_MAX},
 };
+constexpr size_t SYZYGY_OPTIONS = 4;
 
 }  // namespace
 
-std::span<const EngineOption> engine_options() { return OPTIONS; }
+std::span<const EngineOption> engine_options() {
+  const std::span<const EngineOption> all = OPTIONS;
+  return tablebases_supported() ? all : all.first(all.size() - SYZYGY_OPTIONS);
+}
 
 void setoption_command(Engine& engine, std::istream& words) {
   set_option(engine_options(), engine.options, engine, words);

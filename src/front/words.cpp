@@ -30,10 +30,9 @@ std::string rest_of_line(std::istream& words) {
   return first < last ? std::string(first, last) : std::string();
 }
 
-std::string shown(std::string_view word) {
-  constexpr size_t MAX_SHOWN = 16;
-  std::string text(word.substr(0, MAX_SHOWN));
+std::string shown(std::string_view word, size_t room) {
+  std::string text(word.substr(0, room));
   for (char& c : text)
     if (!std::isprint(static_cast<unsigned char>(c))) c = '?';
-  return word.size() > MAX_SHOWN ? text + "..." : text;
+  return word.size() > room ? text + "..." : text;
 }

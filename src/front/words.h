@@ -38,5 +38,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b);
 // The rest of the stream with the white space around it trimmed.
 std::string rest_of_line(std::istream& words);
 
-// Words as an info line may show them: short, and without control bytes.
-std::string shown(std::string_view word);
+// Words as an info line may show them: at most `room` characters and then
+// "...", without control bytes.
+constexpr size_t SHOWN_WORD_LENGTH = 16;
+std::string shown(std::string_view word, size_t room = SHOWN_WORD_LENGTH);

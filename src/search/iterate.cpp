@@ -40,6 +40,12 @@ uint64_t SearchShared::total_nodes() const {
   return total;
 }
 
+uint64_t SearchShared::total_tb_hits() const {
+  uint64_t total = 0;
+  for (const Searcher* s : searchers) total += s->tb_hits.load(std::memory_order_relaxed);
+  return total;
+}
+
 void Searcher::check_limits() {
   const bool budget_spent = shared.limits.nodes && shared.total_nodes() >= shared.limits.nodes;
   if (!is_main()) {
@@ -66,6 +72,18 @@ void Searcher::set_up_root_moves() {
     if (wanted.empty() || std::find(wanted.begin(), wanted.end(), *m) != wanted.end())
       root_moves.push_back(RootMove{.move = *m});
   restricted_root = !wanted.empty();
+  if (!shared.root_table) return;
+
+  // No move may lose what the best of them keeps: a win, or else a draw.
+  const auto rank = [&](Move m) {
+    const std::vector<TableMove>& ranked = shared.root_table->moves;
+    const auto it = std::find_if(ranked.begin(), ranked.end(), [m](const TableMove& tm) { return tm.move == m; });
+    assert(it != ranked.end());
+    return root_rank(*it, board.st->rule50, shared.limits.syzygy_50_move_rule);
+  };
+  int best = -1;
+  for (const RootMove& rm : root_moves) best = std::max(best, rank(rm.move));
+  restricted_root |= std::erase_if(root_moves, [&](const RootMove& rm) { return rank(rm.move) < best; }) > 0;
 }
 
 bool Searcher::searches_at_root(Move m) const {
@@ -107,7 +125,9 @@ void Searcher::print_line(int index, int depth, int score, Bound bound) {
   if (bound == Bound::Lower) std::cout << " lowerbound";
   if (bound == Bound::Upper) std::cout << " upperbound";
   std::cout << " nodes " << total << " nps " << total * 1000 / uint64_t(std::max<int64_t>(millis, 1)) << " hashfull "
-            << shared.table->hashfull() << " time " << millis;
+            << shared.table->hashfull();
+  if (shared.probe_pieces) std::cout << " tbhits " << shared.total_tb_hits();
+  std::cout << " time " << millis;
   const RootMove& rm = root_moves[index];
   if (index == 0) best_line_reported = true;
   if (rm.line_length) {
@@ -134,7 +154,7 @@ int Searcher::search_line(int depth, LineWindow& window) {
       bound = Bound::Lower;
     }
     if (bound == Bound::Exact) {
-      if (depth >= ASPIRATION_DEPTH - 1 && std::abs(score) < MATE_RANGE) {
+      if (depth >= ASPIRATION_DEPTH - 1 && std::abs(score) < TB_RANGE) {
         window.alpha = score - delta;
         window.beta = score + delta;
       }
@@ -152,6 +172,8 @@ SearchResult Searcher::iterate() {
     stack[i].ply = i;
   }
   nodes = 0;
+  // The main thread's root probe counts one hit for each move it ranked.
+  tb_hits = is_main() && shared.root_table ? shared.root_table->moves.size() : 0;
   seldepth = 0;
   line_index = 0;
   abort_allowed = !is_main();

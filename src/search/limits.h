@@ -13,6 +13,11 @@
 // search early or let it overrun.
 using SearchClock = std::chrono::steady_clock;
 
+// The tablebase settings' defaults: probe at every depth, positions of up to
+// the most pieces a Syzygy table holds.
+constexpr int32_t SYZYGY_PROBE_DEPTH = 1;
+constexpr int32_t SYZYGY_PROBE_PIECES = 7;
+
 // What one "go" asks for; zero means no limit of that kind.
 struct SearchLimits {
   int32_t time = 0;  // milliseconds left on the side to move's clock
@@ -26,6 +31,9 @@ struct SearchLimits {
   int32_t multipv = 1;             // how many best lines to find
   int32_t contempt = 0;            // how much the side to move dislikes a draw
   int32_t move_overhead = 0;       // milliseconds the GUI or the network takes per move
+  int32_t syzygy_probe_depth = SYZYGY_PROBE_DEPTH;  // the search probes the tables from this depth on
+  int32_t syzygy_probe_limit = SYZYGY_PROBE_PIECES;  // the most pieces of a position probed
+  bool syzygy_50_move_rule = true;  // a win or loss that the fifty-move rule spoils counts as a draw
   bool ponder = false;
   bool infinite = false;  // the answer waits for "stop"
 };

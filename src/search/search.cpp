@@ -2,11 +2,15 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <climits>
+#include <optional>
+#include <utility>
 
 #include "eval/eval.h"
 #include "search/movesort.h"
 #include "search/searcher.h"
 #include "search/selectivity.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -15,6 +19,32 @@ constexpr int MAX_SEARCH_PLY = 127;
 // Internal iterative deepening needs this much depth.
 constexpr int IID_DEPTH_PV = 4;
 constexpr int IID_DEPTH_OTHER = 7;
+// A table's answer holds at any depth: it is stored at the deepest an entry keeps.
+constexpr int TB_ENTRY_DEPTH = INT8_MAX;
+
+// The tables know positions without castling rights just after a capture or
+// pawn move (the library asks for a fifty-move counter of 0).
+bool probes_tables(const Searcher& s, const Board& b, int depth) {
+  return popcount(b.st->occ) <= s.shared.probe_pieces && b.st->rule50 == 0 && b.st->crights == 0 &&
+         depth >= s.shared.limits.syzygy_probe_depth;
+}
+
+// A table's result as a score at the ply and the bound it is: a win may be a
+// mate, a loss a quicker mate. With the fifty-move rule a spoilt win or loss
+// is a draw, a point better or worse than one.
+std::pair<int, Bound> table_score(const Searcher& s, TableResult result, int ply) {
+  const bool fifty_move_rule = s.shared.limits.syzygy_50_move_rule;
+  switch (result) {
+    case TableResult::Win: return {TB_WIN_SCORE - ply, Bound::Lower};
+    case TableResult::Loss: return {ply - TB_WIN_SCORE, Bound::Upper};
+    case TableResult::CursedWin:
+      return fifty_move_rule ? std::pair{s.draw_score() + 1, Bound::Exact} : std::pair{TB_WIN_SCORE - ply, Bound::Lower};
+    case TableResult::BlessedLoss:
+      return fifty_move_rule ? std::pair{s.draw_score() - 1, Bound::Exact} : std::pair{ply - TB_WIN_SCORE, Bound::Upper};
+    case TableResult::Draw: break;
+  }
+  return {s.draw_score(), Bound::Exact};
+}
 
 void update_memories(Searcher& s, MoveSorter& sorter, SearchStack* ss, int depth, Bitboard hanging) {
   const Board& b = s.board;
@@ -75,6 +105,24 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
     ss->best_move = entry->move;
   } else {
     ss->eval = node.in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b, s.pawns);
+  }
+
+  // A table's bound that does not end the node bounds what its search may return.
+  int max_score = INF_SCORE;
+  if (!node.root && probes_tables(s, b, depth)) {
+    if (const std::optional<TableResult> result = probe_wdl(b)) {
+      s.count_tb_hit();
+      const auto [value, bound] = table_score(s, *result, ply);
+      if (bound == Bound::Exact || (bound == Bound::Lower ? value >= beta : value <= alpha)) {
+        tt.store(key, bound, TB_ENTRY_DEPTH, score_to_tt(value, ply), ss->eval, 0);
+        return value;
+      }
+      if (type == PV && bound == Bound::Lower) {
+        best = value;
+        alpha = std::max(alpha, value);
+      }
+      if (type == PV && bound == Bound::Upper) max_score = value;
+    }
   }
 
   node.alpha = alpha;
@@ -147,6 +195,7 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
   }
 
   if (sorter.count == 0) return node.in_check ? ply - MATE_SCORE : s.draw_score();
+  best = std::min(best, max_score);
 
   if (!node.root || !s.root_is_restricted())
     tt.store(key, bound_of(best, alpha0, beta), depth, score_to_tt(best, ply), ss->eval, ss->best_move);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "board/board.h"
@@ -11,6 +12,7 @@
 #include "search/limits.h"
 #include "search/movesort.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 
 class Searcher;
@@ -31,8 +33,11 @@ struct SearchShared {
   SearchClock::time_point start;
   std::atomic<bool> finished{false};  // the main thread has its answer: helpers end now
   std::vector<Searcher*> searchers;   // the main searcher first
+  int probe_pieces = 0;  // the most pieces of a position the tables are asked about; 0: none
+  std::optional<RootTable> root_table;  // the root's moves as the tables rank them, if they do
 
   uint64_t total_nodes() const;
+  uint64_t total_tb_hits() const;
 };
 
 // What a search found: the best move, the reply expected to it (0 for
@@ -77,6 +82,7 @@ class Searcher {
   RefutationTable refutations;
   PawnCache pawns;
   std::atomic<uint64_t> nodes{0};
+  std::atomic<uint64_t> tb_hits{0};  // positions the tables answered for
 
   // The root's moves: root_moves[k] is the best line k found so far, and a
   // search of line k takes its moves from root_moves[k] on.
@@ -109,6 +115,8 @@ class Searcher {
     if ((n & (shared.poll_interval - 1)) == 0) check_limits();
   }
 
+  void count_tb_hit() { tb_hits.store(tb_hits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+
   // The value of a drawn node for the side to move.
   int draw_score() const { return shared.draw_score[board.turn]; }
 
@@ -121,7 +129,8 @@ class Searcher {
 
   // Throws AbortSearch when a limit is reached or the search must end.
   void check_limits();
-  // Fills the root move list from the legal moves, or from the searchmoves.
+  // Fills the root move list from the legal moves, or from the searchmoves;
+  // of those the tables rank, only the ones that keep the best result.
   void set_up_root_moves();
   void print_line(int index, int depth, int score, Bound bound);
   // Searches the current line in aspiration windows until a search ends

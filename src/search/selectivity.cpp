@@ -55,8 +55,8 @@ bool prune_node(Searcher& s, Node& node, int& score) {
     (ss + 1)->null_child = false;
     undo(b);
     if (score >= node.beta) {
-      // A mate found by passing proves nothing about the moves.
-      if (score >= MATE_RANGE) score = node.beta;
+      // A mate or a tablebase win found by passing proves nothing about the moves.
+      if (score >= TB_RANGE) score = node.beta;
       return true;
     }
     node.threat = (ss + 1)->best_move;

@@ -1,6 +1,7 @@
 // Starting and joining the helper threads of a search.
 #include "search/threads.h"
 
+#include <algorithm>
 #include <cassert>
 
 SearchThreads::SearchThreads() { set_count(1); }
@@ -63,10 +64,15 @@ SearchResult SearchThreads::search(const Board& root, const SearchLimits& limits
   shared_.poll_interval = poll_interval;
   shared_.finished = false;
   shared_.start = signals.budget_start = SearchClock::now();
+  shared_.probe_pieces = std::min(limits.syzygy_probe_limit, tablebase_pieces());
+  // The library's root probe is for one thread at a time: the caller's, before the helpers start.
+  shared_.root_table.reset();
+  if (popcount(root.st->occ) <= shared_.probe_pieces) shared_.root_table = probe_root(root);
   table.new_search();
   for (const auto& s : searchers_) {
     copy_position(s->board, root);
     s->nodes = 0;
+    s->tb_hits = 0;
   }
 
   Searcher& main = *searchers_[0];

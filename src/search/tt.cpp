@@ -149,8 +149,9 @@ int TranspositionTable::hashfull() const {
 bool can_return_tt(bool is_pv, const TTEntry& entry, int depth, int beta, int ply) {
   if (is_pv) return entry.depth >= depth && entry.bound() == Bound::Exact && ply > 1;
   const int score = score_from_tt(entry.score, ply);
-  const bool deep_enough = entry.depth >= depth || score >= std::max(beta, MATE_RANGE) ||
-                           score < std::min(beta, -MATE_RANGE);
+  // A mate or a tablebase result holds at any depth.
+  const bool deep_enough = entry.depth >= depth || score >= std::max(beta, TB_RANGE) ||
+                           score < std::min(beta, -TB_RANGE);
   if (!deep_enough) return false;
   switch (entry.bound()) {
     case Bound::Lower: return score >= beta;

@@ -12,6 +12,11 @@ constexpr int MATE_SCORE = 16000;
 constexpr int MAX_PLY = 136;
 // At or beyond it a score is a mate, for (positive) or against the side to move.
 constexpr int MATE_RANGE = MATE_SCORE - MAX_PLY;
+// Just below the mates, a win the tables promise: at ply p it scores
+// TB_WIN_SCORE - p, so that nearer wins score higher, and a loss the negation.
+constexpr int TB_WIN_SCORE = MATE_RANGE - 1;
+// At or beyond it (and below the mates) a score is a tablebase win or loss.
+constexpr int TB_RANGE = TB_WIN_SCORE - MAX_PLY;
 constexpr int INF_SCORE = 32767;
 // An entry keeps scores and evaluations, -INF_SCORE among them, in 16 bits.
 static_assert(MATE_SCORE <= INT16_MAX && INF_SCORE <= INT16_MAX && -INF_SCORE >= INT16_MIN);
@@ -103,12 +108,13 @@ inline uint64_t tt_key_after(const Board& b, Move m) {
   return key;
 }
 
-// Mate scores are stored as distances from the node, not from the root.
+// Mate and tablebase scores are stored as distances from the node, not from
+// the root: a tablebase win at the node stays below the mates.
 inline int score_to_tt(int score, int ply) {
-  return score >= MATE_RANGE ? score + ply : score <= -MATE_RANGE ? score - ply : score;
+  return score >= TB_RANGE ? score + ply : score <= -TB_RANGE ? score - ply : score;
 }
 inline int score_from_tt(int score, int ply) {
-  return score >= MATE_RANGE ? score - ply : score <= -MATE_RANGE ? score + ply : score;
+  return score >= TB_RANGE ? score - ply : score <= -TB_RANGE ? score + ply : score;
 }
 
 // Whether a node `depth` plies from the horizon may return the entry's score.

@@ -41,6 +41,11 @@ const BadInput BAD_INPUTS[] = {
      "setoption\nsetoption name\nsetoption name Hash\nsetoption name Hash value\nsetoption name Contempt value "
      "x\nsetoption name Ponder value 1\nsetoption name UCI_Elo value 999999999999\nsetoption name Hash value "
      "-5\nisready\n"},
+    {"tablebase paths that give no tables",
+     bytes("setoption name SyzygyPath value /no/such/folder\nsetoption name SyzygyPath value :::\n"
+           "setoption name SyzygyPath value /dev/null\nsetoption name SyzygyPath value /\n"
+           "setoption name SyzygyPath value \x01\xff\0\nsetoption name SyzygyProbeLimit value x\n"
+           "position fen 8/8/8/3k4/8/8/1Q6/K7 b - - 0 1\ngo depth 4\n")},
     {"perft without depth or with a negative one", "perft\nperft x\nperft -3\nperft 0\n"},
     {"a very long line", long_line(1 << 20) + "\n"},
     {"words in other case and stray commands", "UCI\nQuit\nstop\nponderhit\nGo\n"},

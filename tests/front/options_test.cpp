@@ -7,8 +7,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "front/engine.h"
+#include "search/tablebase_fixture.h"
 
 namespace {
 
@@ -171,6 +173,66 @@ TEST(OptionTable, AnnouncesTheRecordsDefaults) {
             "option name Book Path type string default <empty>\n"
             "option name Style type combo default Normal var Solid var Normal var Risky\n"
             "option name Flag type check default true\n");
+}
+
+TEST(EngineOptions, TablebaseSettingsAndTheirRanges) {
+  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
+  const struct {
+    const char* words;
+    EngineOptions expected;
+  } cases[] = {
+      {"name SyzygyProbeDepth value 12", {.SyzygyProbeDepth = 12}},
+      {"name syzygyprobedepth value 0", {.SyzygyProbeDepth = 1}},
+      {"name SyzygyProbeDepth value 500", {.SyzygyProbeDepth = 100}},
+      {"name SyzygyProbeLimit value 0", {.SyzygyProbeLimit = 0}},
+      {"name SyzygyProbeLimit value 9", {.SyzygyProbeLimit = 7}},
+      {"name Syzygy50MoveRule value false", {.Syzygy50MoveRule = false}},
+  };
+  for (const auto& c : cases) {
+    std::string printed;
+    const auto engine = engine_after(c.words, printed);
+    const EngineOptions& options = engine->options;
+    EXPECT_EQ(printed, "") << c.words;
+    EXPECT_EQ(options.SyzygyProbeDepth, c.expected.SyzygyProbeDepth) << c.words;
+    EXPECT_EQ(options.SyzygyProbeLimit, c.expected.SyzygyProbeLimit) << c.words;
+    EXPECT_EQ(options.Syzygy50MoveRule, c.expected.Syzygy50MoveRule) << c.words;
+  }
+}
+
+// Each answer is one info line per folder that gives no table, then one that
+// counts what was loaded; the path is kept as given.
+TEST(EngineOptions, SyzygyPathLoadsAtOnceAndNamesBadFolders) {
+  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
+  TableFolders folders;
+  folders.add("three", {"KQvK", "KRvK"});
+  folders.add("none", {});
+  const std::string all = KELVARIN_SYZYGY_DATA, three = folders.path("three"), none = folders.path("none");
+  const std::string missing = folders.path("no such folder");
+  const struct {
+    std::string path;
+    std::vector<std::string> lines;
+    int pieces;
+  } cases[] = {
+      {all, {"info string Syzygy: 35 win/draw/loss and 35 distance-to-zero tables, up to 4 pieces"}, 4},
+      {three + ":" + none,
+       {"info string SyzygyPath: no tables in '" + none + "'",
+        "info string Syzygy: 2 win/draw/loss and 2 distance-to-zero tables, up to 3 pieces"},
+       3},
+      {missing,
+       {"info string SyzygyPath: no folder '" + missing + "'", "info string Syzygy: no tables found, none loaded"},
+       0},
+      {"<empty>", {"info string Syzygy tables unloaded"}, 0},
+  };
+  for (const auto& c : cases) {
+    std::string printed;
+    const auto engine = engine_after("name SyzygyPath value " + c.path, printed);
+    std::string expected;
+    for (const std::string& line : c.lines) expected += line + "\n";
+    EXPECT_EQ(printed, expected) << c.path;
+    EXPECT_EQ(engine->options.SyzygyPath, c.path == "<empty>" ? "" : c.path);
+    EXPECT_EQ(tablebase_pieces(), c.pieces) << c.path;
+  }
+  load_tablebases("");
 }
 
 }  // namespace

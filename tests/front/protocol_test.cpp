@@ -13,6 +13,7 @@
 #include "board/board_checks.h"
 #include "front/long_game.h"
 #include "front/reply_lines.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -60,8 +61,14 @@ TEST(Protocol, UciReply) {
             "option name Threads type spin default 1 min 1 max 1024\n"
             "option name MultiPV type spin default 1 min 1 max 256\n"
             "option name Move Overhead type spin default 0 min 0 max 5000\n"
-            "option name UCI_Chess960 type check default false\n"
-            "uciok\n");
+            "option name UCI_Chess960 type check default false\n" +
+                std::string(tablebases_supported()
+                                ? "option name SyzygyPath type string default <empty>\n"
+                                  "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+                                  "option name Syzygy50MoveRule type check default true\n"
+                                  "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
+                                : "") +
+                "uciok\n");
 }
 
 // Input that runs no command, or ends the program before the next one.

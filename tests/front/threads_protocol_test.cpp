@@ -1,6 +1,7 @@
 // The commands of a search, with four threads: they must behave as with one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "front/engine_process.h"
 #include "front/reply_lines.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -44,6 +46,22 @@ TEST_F(ThreadsProtocol, DepthAndNodeLimits) {
       EXPECT_LE(field(line, "nodes"), 50000 + 4 * 4 * 256) << line;
     }
   }
+}
+
+// Every thread probes the tables below the root; only the main one probes the root.
+TEST_F(ThreadsProtocol, TablebasesInEveryThread) {
+  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
+  engine.send(std::string("setoption name SyzygyPath value ") + KELVARIN_SYZYGY_DATA);
+  ASSERT_TRUE(starts_with(engine.read_until("info string Syzygy:").back(), "info string Syzygy: 35 "));
+  // Queen against knight: won, but six of the queen's moves let the knight draw.
+  engine.send("position fen 8/8/8/8/8/1k6/3n4/K1Q5 w - - 0 1\ngo depth 12");
+  const auto lines = engine.read_until("bestmove");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_GT(field(lines[lines.size() - 2], "tbhits"), 0) << lines[lines.size() - 2];
+  const std::vector<std::string> winning = {"c1d1", "c1e1", "c1g1", "c1h1", "c1b2",
+                                            "c1d2", "c1c5", "c1c6", "c1c7", "c1c8"};
+  const std::string best = lines.back().substr(9, 4);
+  EXPECT_NE(std::find(winning.begin(), winning.end(), best), winning.end()) << lines.back();
 }
 
 TEST_F(ThreadsProtocol, MovetimeAndTheClock) {

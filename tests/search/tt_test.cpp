@@ -131,8 +131,17 @@ TEST(TTScores, MateScoresAreStoredRelativeToTheNode) {
   EXPECT_EQ(score_from_tt(15995, 7), 15988);
   EXPECT_EQ(score_to_tt(-15992, 3), -15995);
   EXPECT_EQ(score_from_tt(-15995, 7), -15988);
-  EXPECT_EQ(score_to_tt(15863, 9), 15863);
+  EXPECT_EQ(score_to_tt(TB_RANGE - 1, 9), TB_RANGE - 1);
   EXPECT_EQ(score_from_tt(-300, 9), -300);
+}
+
+// A tablebase win is a distance too, and stays below the mates.
+TEST(TTScores, TablebaseScoresAreStoredRelativeToTheNode) {
+  EXPECT_EQ(score_to_tt(TB_WIN_SCORE - 5, 3), TB_WIN_SCORE - 2);
+  EXPECT_EQ(score_from_tt(TB_WIN_SCORE - 2, 7), TB_WIN_SCORE - 9);
+  EXPECT_EQ(score_to_tt(5 - TB_WIN_SCORE, 3), 2 - TB_WIN_SCORE);
+  EXPECT_EQ(score_from_tt(2 - TB_WIN_SCORE, 7), 9 - TB_WIN_SCORE);
+  EXPECT_LT(score_to_tt(TB_WIN_SCORE - 3, 3), MATE_RANGE);
 }
 
 TTEntry entry(Bound bound, int depth, int score) {
@@ -161,8 +170,11 @@ TEST(TTCutoff, RulesAtOtherNodes) {
   // A mate beyond the window is trusted at any depth.
   EXPECT_TRUE(can_return_tt(false, entry(Bound::Lower, 0, 15990), 5, 30, 4));
   EXPECT_TRUE(can_return_tt(false, entry(Bound::Upper, 0, -15990), 5, 30, 4));
-  // 15866 stored is 15862 at ply 4: no longer a mate score, so too shallow.
-  EXPECT_FALSE(can_return_tt(false, entry(Bound::Lower, 0, 15866), 5, 30, 4));
+  // So is a tablebase win or loss.
+  EXPECT_TRUE(can_return_tt(false, entry(Bound::Lower, 0, TB_WIN_SCORE - 3), 5, 30, 4));
+  EXPECT_TRUE(can_return_tt(false, entry(Bound::Upper, 0, 3 - TB_WIN_SCORE), 5, 30, 4));
+  // TB_RANGE + 2 stored is TB_RANGE - 2 at ply 4: no longer decided, so too shallow.
+  EXPECT_FALSE(can_return_tt(false, entry(Bound::Lower, 0, TB_RANGE + 2), 5, 30, 4));
 }
 
 // Threads storing and probing at once, each key's data derived from the key:

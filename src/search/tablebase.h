@@ -1,0 +1,69 @@
+// Syzygy endgame tables: the one set the process has loaded, probed at the
+// root (distance to zero) and in the search (win, draw or loss).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "search/limits.h"
+
+// From the side to move's view, worst first. A blessed loss and a cursed win
+// are a loss and a win that the fifty-move rule turns into draws.
+enum class TableResult { Loss, BlessedLoss, Draw, CursedWin, Win };
+
+// What loading a path found.
+struct TableLoad {
+  int wdl_tables = 0;  // win/draw/loss tables (.rtbw), each name counted once
+  int dtz_tables = 0;  // distance-to-zero tables (.rtbz)
+  int largest = 0;     // pieces of the largest table the library took; 0: none
+  std::vector<std::string> missing_folders;  // named in the path but not there
+  std::vector<std::string> empty_folders;    // there, but holding no table
+};
+
+// The plies the fifty-move rule allows without a capture or pawn move.
+constexpr int FIFTY_MOVE_PLIES = 100;
+
+// A root move and the result it keeps, from the root side's view, counting
+// the root's fifty-move counter.
+struct TableMove {
+  Move move;
+  TableResult result;
+  int dtz;  // plies from the root to the next capture, pawn move or mate, this move first
+};
+
+struct RootTable {
+  TableResult result;  // of the root, counting its fifty-move counter
+  int dtz;             // plies to the next capture or pawn move with best play
+  std::vector<TableMove> moves;  // every legal move
+};
+
+// False when the engine was built without the probing library: no table loads.
+bool tablebases_supported();
+
+// Replaces the loaded tables with those in the folders of `path`, separated by
+// ':'; an empty path unloads them. Not while a search runs.
+TableLoad load_tablebases(const std::string& path);
+
+// Pieces of the largest loaded table; 0 when none is loaded.
+int tablebase_pieces();
+
+// The position's result, for positions without castling rights whose fifty-move
+// counter is 0 (the tables know nothing of the counter); nullopt when the
+// tables cannot tell. Safe in any thread.
+std::optional<TableResult> probe_wdl(const Board& b);
+
+// Every root move ranked by the distance-to-zero tables; nullopt when they
+// cannot rank them all, or the side to move has no move. One thread at a time.
+std::optional<RootTable> probe_root(const Board& b);
+
+// How the search ranks a result: higher is better. With the fifty-move rule, a
+// cursed win and a blessed loss rank between a win, a draw and a loss; without
+// it they rank as the win and the loss they are.
+int table_rank(TableResult result, bool fifty_move_rule);
+
+// How the root ranks a move; the search keeps those of the highest rank. Under
+// the fifty-move rule a win that leaves the rule little room ranks by its
+// distance to zero, the nearest first, below the wins that leave room.
+int root_rank(const TableMove& move, int rule50, bool fifty_move_rule);

@@ -1,0 +1,75 @@
+// The tables over the protocol: loaded by SyzygyPath, reported by tbhits, and
+// absent from the output when no path is set.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "front/engine_process.h"
+#include "search/tablebase_fixture.h"
+
+namespace {
+
+// The number after `key` in an info line, or -1.
+long long field(const std::string& line, const std::string& key) {
+  std::istringstream words(line);
+  for (std::string w; words >> w;)
+    if (w == key && words >> w) return std::stoll(w);
+  return -1;
+}
+
+// The root's moves that keep its best result, as the tables in this process see them.
+std::vector<std::string> best_moves(const std::string& fen) {
+  Board b;
+  set_fen(b, fen);
+  const std::optional<RootTable> root = probe_root(b);
+  std::vector<std::string> moves;
+  if (!root) return moves;
+  int best = -1;
+  for (const TableMove& tm : root->moves) best = std::max(best, table_rank(tm.result, true));
+  for (const TableMove& tm : root->moves)
+    if (table_rank(tm.result, true) == best) moves.push_back(move_to_text(b, tm.move));
+  return moves;
+}
+
+// Black can take the rook, which draws, or lose: a move the search alone might miss.
+constexpr const char* ROOK_TAKEN = "8/8/8/8/3k4/2R1P3/8/K7 b - - 0 1";
+
+class TablebaseProtocol : public TablebaseTest {
+ protected:
+  EngineProcess engine;
+
+  // The info lines and the bestmove line of a search of the position.
+  std::vector<std::string> go(const std::string& fen, const std::string& limits) {
+    engine.send("position fen " + fen + "\ngo " + limits);
+    return engine.read_until("bestmove");
+  }
+};
+
+TEST_F(TablebaseProtocol, TheSearchReportsTbhitsAndKeepsTheBestResult) {
+  engine.send(std::string("setoption name SyzygyPath value ") + KELVARIN_SYZYGY_DATA + "\nisready");
+  const auto loaded = engine.read_until("readyok");
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(loaded[0], "info string Syzygy: 35 win/draw/loss and 35 distance-to-zero tables, up to 4 pieces");
+
+  const auto lines = go(ROOK_TAKEN, "depth 8");
+  ASSERT_GE(lines.size(), 2u);
+  const std::string& last_info = lines[lines.size() - 2];
+  EXPECT_GT(field(last_info, "tbhits"), 0) << last_info;
+  const std::vector<std::string> best = best_moves(ROOK_TAKEN);
+  EXPECT_EQ(best, std::vector<std::string>{"d4c3"});
+  EXPECT_EQ(lines.back().substr(0, 13), "bestmove d4c3");
+}
+
+TEST_F(TablebaseProtocol, NoPathOrAnEmptyOneLeavesTheOutputAsWithoutTables) {
+  for (const std::string& line : go(ROOK_TAKEN, "depth 6"))
+    EXPECT_EQ(line.find("tbhits"), std::string::npos) << line;
+  engine.send(std::string("setoption name SyzygyPath value ") + KELVARIN_SYZYGY_DATA);
+  engine.send("setoption name SyzygyPath value <empty>");
+  EXPECT_EQ(engine.read_until("info string Syzygy tables").back(), "info string Syzygy tables unloaded");
+  for (const std::string& line : go(ROOK_TAKEN, "depth 6"))
+    EXPECT_EQ(line.find("tbhits"), std::string::npos) << line;
+}
+
+}  // namespace

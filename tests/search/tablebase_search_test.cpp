@@ -1,0 +1,216 @@
+// The search with the tables: the root keeps only the moves of the best
+// result, the probes below it score in the tablebase band, and won endings
+// are won within the fifty-move rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "front/engine.h"
+#include "movegen/movegen.h"
+#include "search/tablebase_fixture.h"
+#include "search/test_search.h"
+
+namespace {
+
+class TablebaseSearch : public TablebaseTest {
+ protected:
+  std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+  Board& board = engine->board;
+
+  void SetUp() override {
+    TablebaseTest::SetUp();
+    engine->table.resize(uint64_t(16) << 20);
+  }
+
+  // Searches the board; the info lines are kept in `printed`.
+  SearchResult search(const SearchLimits& limits) {
+    SearchSignals signals;
+    testing::internal::CaptureStdout();
+    const SearchResult result = engine->threads.search(board, limits, engine->table, signals, nullptr, 0);
+    printed = testing::internal::GetCapturedStdout();
+    return result;
+  }
+
+  SearchResult search_to(int depth) {
+    SearchLimits limits;
+    limits.depth = depth;
+    return search(limits);
+  }
+
+  // The number after `key` in the last info line, or -1.
+  long long last_field(const std::string& key) const {
+    long long value = -1;
+    std::istringstream in(printed);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      for (std::string w; words >> w;)
+        if (w == key && words >> w) value = std::stoll(w);
+    }
+    return value;
+  }
+
+  std::string printed;
+};
+
+// Searches each fixture position one ply, too shallow to see what the tables
+// see, and checks its move against the prober's lists: a winning move where
+// the root wins, a losing one only where every move loses, and else one it
+// lists as drawing (a cursed win or blessed loss among them: the fifty-move
+// rule makes those draws).
+TEST_F(TablebaseSearch, ChosenMovesKeepTheIndependentProbersResult) {
+  int searched = 0;
+  for (const FathomProbe& p : fathom_probes()) {
+    SCOPED_TRACE(p.fen);
+    set_fen(board, p.fen);
+    const SearchResult result = search_to(1);
+    const std::set<std::string>& best_list = p.wdl == "Win" ? p.winning : p.wdl == "Loss" ? p.losing : p.drawing;
+    EXPECT_EQ(std::count_if(best_list.begin(), best_list.end(),
+                            [&](const std::string& n) { return names(board, result.best, n); }),
+              1)
+        << move_to_text(board, result.best);
+    ++searched;
+  }
+  EXPECT_GE(searched, 300);
+}
+
+// Late in the fifty moves only the fastest win is kept; once none is left in
+// time, a cursed win is kept over the real draws.
+TEST_F(TablebaseSearch, LateWinsAndCursedWins) {
+  set_fen(board, "8/8/8/3k4/8/8/1Q6/K7 w - - 85 1");
+  EXPECT_EQ(move_to_text(board, search_to(6).best), "b2f6");  // the one move that still wins in time
+  set_fen(board, "8/8/8/3k4/8/8/1Q6/K7 w - - 90 1");
+  const Move cursed = search_to(6).best;
+  const std::optional<RootTable> root = probe_root(board);
+  ASSERT_TRUE(root);
+  ASSERT_EQ(root->result, TableResult::CursedWin);
+  const auto it = std::find_if(root->moves.begin(), root->moves.end(),
+                               [&](const TableMove& tm) { return tm.move == cursed; });
+  ASSERT_NE(it, root->moves.end());
+  EXPECT_EQ(it->result, TableResult::CursedWin) << move_to_text(board, cursed);
+}
+
+// Without the rule, every move that wins at all is a win.
+TEST_F(TablebaseSearch, WithoutTheFiftyMoveRuleASlowWinIsAWin) {
+  set_fen(board, "8/8/8/3k4/8/8/1Q6/K7 w - - 85 1");
+  SearchLimits limits;
+  limits.depth = 1;
+  limits.multipv = 256;
+  search(limits);
+  const long long with_rule_lines = std::count(printed.begin(), printed.end(), '\n');
+  limits.syzygy_50_move_rule = false;
+  search(limits);
+  const long long without_rule_lines = std::count(printed.begin(), printed.end(), '\n');
+  EXPECT_EQ(with_rule_lines, 1);      // only Qf6
+  EXPECT_EQ(without_rule_lines, 22);  // all but Qd4 and Qe5, which give the queen away
+}
+
+TEST_F(TablebaseSearch, TbhitsCountTheRootAndTheProbesBelowIt) {
+  // Black can take the rook or the pawn: those children are probed.
+  set_fen(board, "8/8/8/8/3k4/2R1P3/8/K7 b - - 0 1");
+  Move list[MAX_MOVES];
+  const long long root_moves = gen_moves(board, list) - list;
+  search_to(1);
+  EXPECT_EQ(last_field("tbhits"), root_moves);  // each ranked by the root probe
+  search_to(6);
+  EXPECT_GT(last_field("tbhits"), root_moves);
+  EXPECT_NE(printed.find(" tbhits "), std::string::npos);
+}
+
+TEST_F(TablebaseSearch, CastlingRightsAreNotProbedAndLimitsTurnProbesOff) {
+  const struct {
+    const char* fen;
+    int32_t probe_limit;
+    bool probed;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", SYZYGY_PROBE_PIECES, false},
+      {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", SYZYGY_PROBE_PIECES, true},
+      {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", 2, false},
+      {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen + std::string(" limit ") + std::to_string(c.probe_limit));
+    set_fen(board, c.fen);
+    SearchLimits limits;
+    limits.depth = 1;
+    limits.syzygy_probe_limit = c.probe_limit;
+    search(limits);
+    EXPECT_EQ(last_field("tbhits") > 0, c.probed) << printed;
+  }
+}
+
+TEST_F(TablebaseSearch, TablebaseWinsScoreBelowTheMatesAndPrintAsCentipawns) {
+  // Queen against knight: won for White, with no mate in sight at this depth.
+  set_fen(board, "8/8/8/8/8/1k6/3n4/K1Q5 w - - 0 1");
+  const SearchResult result = search_to(8);
+  EXPECT_GE(result.score, TB_RANGE);
+  EXPECT_LT(result.score, MATE_RANGE);
+  EXPECT_NE(printed.find("score cp "), std::string::npos);
+  EXPECT_EQ(printed.find("score mate"), std::string::npos);
+}
+
+// A node below the root that the tables know: a win is a lower bound, a loss
+// an upper one, a draw exact; each ends the node when it settles the window,
+// and is stored with its bound at a depth any later search accepts.
+TEST_F(TablebaseTest, ProbedNodesScoreInTheBandBelowTheMates) {
+  const struct {
+    const char* fen;
+    int alpha, beta;
+    NodeType type;
+    int score;  // at ply 1
+    Bound stored;
+  } cases[] = {
+      {"8/8/8/3k4/8/8/1Q6/K7 w - - 0 1", 0, 1, Cut, TB_WIN_SCORE - 1, Bound::Lower},
+      {"8/8/8/3k4/8/8/1Q6/K7 b - - 0 1", 0, 1, Cut, 1 - TB_WIN_SCORE, Bound::Upper},
+      {"8/8/1b6/8/5R2/6K1/8/3k4 w - - 0 1", -100, 100, PV, 0, Bound::Exact},
+      // Inside the window the win only raises alpha: the search finds no more.
+      {"8/8/8/3k4/8/8/1Q6/K7 w - - 0 1", -INF_SCORE, INF_SCORE, PV, TB_WIN_SCORE - 1, Bound::Exact},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen + std::string(" window ") + std::to_string(c.alpha));
+    TestSearch test;
+    Searcher& searcher = *test.searcher;
+    test.shared.probe_pieces = tablebase_pieces();
+    for (int i = 0; i <= MAX_PLY; ++i) searcher.stack[i].ply = i;
+    set_fen(searcher.board, c.fen);
+    searcher.board.root_st = searcher.board.st;
+    Move pv[MAX_PLY + 1] = {};
+    EXPECT_EQ(search(searcher, c.alpha, c.beta, 3, c.type, &searcher.stack[1], pv), c.score);
+    const std::optional<TTEntry> entry = test.table.probe(tt_key(searcher.board));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->bound(), c.stored);
+    EXPECT_EQ(score_from_tt(entry->score, 1), c.score);
+    if (c.type != PV) {
+      EXPECT_TRUE(can_return_tt(false, *entry, MAX_PLY, c.beta, 1));
+    }
+    EXPECT_GT(searcher.tb_hits, 0u);
+  }
+}
+
+// The engine against itself from hard starting squares: mate comes before the
+// fifty-move rule or a repetition could draw.
+TEST_F(TablebaseSearch, WinsBasicEndingsAgainstItselfWithinTheFiftyMoveRule) {
+  for (const char* fen : {"8/8/8/3k4/8/8/8/Q6K w - - 0 1", "8/8/8/3k4/8/8/8/R6K w - - 0 1",
+                          "8/8/8/3k4/8/8/8/KNB5 w - - 0 1"}) {
+    SCOPED_TRACE(fen);
+    set_fen(board, fen);
+    std::map<uint64_t, int> seen;
+    bool mated = false;
+    while (!mated && board.st->rule50 < 100 && ++seen[board.st->key] < 3) {
+      const SearchResult result = search_to(8);
+      ASSERT_NE(result.best, 0);
+      play(board, result.best);
+      Move list[MAX_MOVES];
+      mated = gen_moves(board, list) == list && board.st->checkers;
+    }
+    EXPECT_TRUE(mated) << get_fen(board);
+    EXPECT_EQ(board.turn, BLACK);
+  }
+}
+
+}  // namespace
