@@ -112,7 +112,8 @@ void Searcher::prove_root_move(Move m, int score, Bound bound, const Move* line)
 }
 
 void Searcher::report_current_move(Move m, int number, int depth) const {
-  if (!is_main() || millis_since(shared.start) < CURRENT_MOVE_REPORT_MS) return;
+  // Only for a GUI: a bench, which reads no input, must print the same lines on every run.
+  if (!is_main() || !shared.input || millis_since(shared.start) < CURRENT_MOVE_REPORT_MS) return;
   std::cout << "info depth " << depth << " currmove " << move_to_text(board, m) << " currmovenumber " << number
             << std::endl;
 }
