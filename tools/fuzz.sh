@@ -9,7 +9,7 @@ seconds=${1:-60}
 
 tools/install-deps.sh clang libclang-rt-14-dev cmake make
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_FUZZ=ON -DKELVARIN_TESTS=OFF
-cmake --build build-fuzz -j "$(nproc)" --target uci_fuzzer
+cmake --build build-fuzz -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target uci_fuzzer
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

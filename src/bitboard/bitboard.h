@@ -4,6 +4,14 @@
 
 #include <cassert>
 
+// pext indexes the sliding attacks where the processor has BMI2, except on
+// AMD's before Zen 3: there it is slow microcode, and a magic multiplication
+// is faster.
+#if defined(__BMI2__) && !defined(__bdver4__) && !defined(__znver1__) && !defined(__znver2__)
+#define SLIDERS_BY_PEXT
+#include <immintrin.h>
+#endif
+
 #include "bitboard/types.h"
 
 constexpr Bitboard FILE_A_BB = 0x0101010101010101ULL;
@@ -64,17 +72,25 @@ extern uint64_t turn_key;
 extern uint64_t castling_keys[16];
 extern uint64_t ep_keys[64];
 
-// One magic lookup: the relevant occupancy is multiplied into an index of the
-// square's own segment of the attack table.
+// One sliding-attack lookup in the square's own segment of the attack table:
+// pext packs the relevant occupancy into the index, or a magic multiplier
+// folds it into one.
 struct SliderMagic {
   Bitboard mask;
-  uint64_t magic;
   const Bitboard* attacks;
+#ifndef SLIDERS_BY_PEXT
+  uint64_t magic;
   int shift;
+#endif
 
-  Bitboard lookup(Bitboard occupancy) const {
-    return attacks[((occupancy & mask) * magic) >> shift];
+  Bitboard index(Bitboard occupancy) const {
+#ifdef SLIDERS_BY_PEXT
+    return _pext_u64(occupancy, mask);
+#else
+    return ((occupancy & mask) * magic) >> shift;
+#endif
   }
+  Bitboard lookup(Bitboard occupancy) const { return attacks[index(occupancy)]; }
 };
 
 extern SliderMagic bishop_magics[64];

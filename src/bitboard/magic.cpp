@@ -1,8 +1,12 @@
-// Magic-multiplication attack tables for bishops and rooks.
+// Sliding attack tables for bishops and rooks, indexed by pext or by magic
+// multiplication (see bitboard.h).
 #include "bitboard/bitboard.h"
+
+#include <algorithm>
 
 namespace {
 
+#ifndef SLIDERS_BY_PEXT
 // clang-format off
 constexpr uint64_t bishop_magic[64] = {
   0x2020202020200, 0x2020202020000, 0x4010202000000, 0x4040080000000,
@@ -66,7 +70,9 @@ constexpr int rook_shift[64] = {
   53, 54, 54, 53, 53, 53, 53, 53,
 };
 // clang-format on
+#endif
 
+// Room for every subset of every mask: what pext needs, more than the magics do.
 constexpr int BISHOP_TABLE_SIZE = 5248;
 constexpr int ROOK_TABLE_SIZE = 102400;
 
@@ -104,22 +110,41 @@ Bitboard relevant_mask(Square s, const Step (&steps)[4]) {
   return mask;
 }
 
-void fill_slider(SliderMagic (&magics)[64], Bitboard* table, const uint64_t (&multipliers)[64],
-                 const int (&shifts)[64], const Step (&steps)[4]) {
+// A square's lookup entry, given its mask and the start of its segment.
+using MakeEntry = SliderMagic (*)(Square, Bitboard mask, const Bitboard* segment);
+
+#ifdef SLIDERS_BY_PEXT
+SliderMagic pext_entry(Square, Bitboard mask, const Bitboard* segment) { return {mask, segment}; }
+constexpr MakeEntry BISHOP_ENTRY = pext_entry, ROOK_ENTRY = pext_entry;
+#else
+SliderMagic bishop_entry(Square s, Bitboard mask, const Bitboard* segment) {
+  return {mask, segment, bishop_magic[s], bishop_shift[s]};
+}
+SliderMagic rook_entry(Square s, Bitboard mask, const Bitboard* segment) {
+  return {mask, segment, rook_magic[s], rook_shift[s]};
+}
+constexpr MakeEntry BISHOP_ENTRY = bishop_entry, ROOK_ENTRY = rook_entry;
+#endif
+
+// Each square's segment ends after the highest index its occupancies reach.
+void fill_slider(SliderMagic (&entries)[64], Bitboard* table, const Step (&steps)[4], MakeEntry make_entry) {
   Bitboard* segment_start = table;
   for (Square s = 0; s < 64; ++s) {
-    SliderMagic& m = magics[s];
-    m = {relevant_mask(s, steps), multipliers[s], segment_start, shifts[s]};
+    SliderMagic& m = entries[s];
+    m = make_entry(s, relevant_mask(s, steps), segment_start);
     Square mask_squares[12];
     int n = 0;
     for (Bitboard b = m.mask; b;) mask_squares[n++] = pop_lsb(b);
+    Bitboard segment_length = 0;
     for (int subset = 0; subset < (1 << n); ++subset) {
       Bitboard occupancy = 0;
       for (int k = 0; k < n; ++k)
         if (subset & (1 << k)) occupancy |= bit(mask_squares[k]);
-      segment_start[((occupancy * m.magic) >> m.shift)] = walk_attacks(s, occupancy, steps);
+      const Bitboard index = m.index(occupancy);
+      segment_start[index] = walk_attacks(s, occupancy, steps);
+      segment_length = std::max(segment_length, index + 1);
     }
-    segment_start += Bitboard(1) << (64 - m.shift);
+    segment_start += segment_length;
   }
 }
 
@@ -129,6 +154,6 @@ SliderMagic bishop_magics[64];
 SliderMagic rook_magics[64];
 
 void init_magics() {
-  fill_slider(bishop_magics, bishop_table, bishop_magic, bishop_shift, BISHOP_STEPS);
-  fill_slider(rook_magics, rook_table, rook_magic, rook_shift, ROOK_STEPS);
+  fill_slider(bishop_magics, bishop_table, BISHOP_STEPS, BISHOP_ENTRY);
+  fill_slider(rook_magics, rook_table, ROOK_STEPS, ROOK_ENTRY);
 }
