@@ -93,12 +93,11 @@ bool Searcher::searches_at_root(Move m) const {
   return false;
 }
 
-void Searcher::prove_root_move(Move m, int score, Bound bound, const Move* line) {
+void Searcher::prove_root_move(Move m, int score, const Move* line) {
   const auto first = root_moves.begin() + line_index;
   const auto it = std::find_if(first, root_moves.end(), [m](const RootMove& rm) { return rm.move == m; });
   assert(it != root_moves.end());
   it->score = score;
-  it->bound = bound;
   it->line_length = 0;
   while (it->line_length < MAX_PLY && line[it->line_length]) {
     it->line[it->line_length] = line[it->line_length];
@@ -207,11 +206,8 @@ SearchResult Searcher::iterate() {
       // A winning capture needs less thought; a limit of 1 ms stays a limit.
       if (completed_depth && see(board, root_moves[0].move) > 0 && time_limit > 1) time_limit /= 2;
       best_move_changed = false;
-      for (RootMove& rm : root_moves) rm.previous_score = rm.score;
       for (line_index = 0; line_index < lines; ++line_index) {
-        const int score = search_line(std::min(depth + depth_offset, max_depth), windows[line_index]);
-        root_moves[line_index].score = score;
-        root_moves[line_index].bound = Bound::Exact;
+        root_moves[line_index].score = search_line(std::min(depth + depth_offset, max_depth), windows[line_index]);
       }
       line_index = 0;
       // A later line may have found more than an earlier one: best first.

@@ -54,8 +54,6 @@ struct SearchResult {
 struct RootMove {
   Move move = 0;
   int score = -INF_SCORE;
-  int previous_score = -INF_SCORE;  // from the iteration before
-  Bound bound = Bound::Upper;       // of `score`
   int line_length = 0;
   Move line[MAX_PLY] = {};
 };
@@ -97,7 +95,7 @@ class Searcher {
   bool searches_at_root(Move m) const;
   // The move scored above alpha at the root with `line` (ended by 0): it
   // becomes the current line's best.
-  void prove_root_move(Move m, int score, Bound bound, const Move* line);
+  void prove_root_move(Move m, int score, const Move* line);
   // The root search is about to look at its `number`th move.
   void report_current_move(Move m, int number, int depth) const;
   // The root search of all lines, or of the restricted list, writes nothing
