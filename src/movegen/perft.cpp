@@ -14,7 +14,7 @@ constexpr int INTERRUPT_DEPTH = 4;
 
 // Bulk counting: the last ply is the length of the move list, nothing played.
 uint64_t count_leaves(Board& b, int depth, const PerftInterrupt& interrupted) {
-  if (interrupted && depth >= INTERRUPT_DEPTH && interrupted()) return 0;
+  if (depth >= INTERRUPT_DEPTH && interrupted && interrupted()) return 0;
   Move list[MAX_MOVES];
   Move* const end = gen_moves(b, list);
   if (depth <= 1) return uint64_t(end - list);

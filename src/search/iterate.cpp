@@ -184,7 +184,7 @@ SearchResult Searcher::iterate() {
 
   const SearchLimits& limits = shared.limits;
   if (root_moves.empty()) {
-    // Mated or stalemated, or no searchmoves among the legal moves.
+    // Mated or stalemated: no move to answer with.
     if (is_main())
       std::cout << "info depth 0 score " << (legal_root_moves == 0 && board.st->checkers ? "mate 0" : "cp 0")
                 << std::endl;
