@@ -3,18 +3,11 @@
 
 #include <algorithm>
 #include <iostream>
-#include <sstream>
 
 #include "front/input.h"
+#include "front/words.h"
 
 namespace {
-
-std::string first_word(const std::string& line) {
-  std::istringstream words(line);
-  std::string word;
-  words >> word;
-  return word;
-}
 
 bool is_go(const std::string& line) { return first_word(line) == "go"; }
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <sstream>
 
 bool parse_int(const std::string& word, int64_t& value) {
   const char* first = word.data();
@@ -19,6 +20,13 @@ bool parse_int(const std::string& word, int64_t& value) {
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
   return std::ranges::equal(a, b, {}, lower, lower);
+}
+
+std::string first_word(const std::string& line) {
+  std::istringstream words(line);
+  std::string word;
+  words >> word;
+  return word;
 }
 
 std::string rest_of_line(std::istream& words) {

@@ -35,6 +35,9 @@ bool read_number(std::istream& words, T& field) {
 // ASCII letters compared without regard to case, as UCI compares option names.
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 
+// The line's first word, or nothing for a line of white space.
+std::string first_word(const std::string& line);
+
 // The rest of the stream with the white space around it trimmed.
 std::string rest_of_line(std::istream& words);
 

@@ -19,6 +19,7 @@
 #include "eval/eval.h"
 #include "front/input.h"
 #include "front/uci.h"
+#include "front/words.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ constexpr size_t MAX_INPUT = 1 << 16;
 struct NullBuffer : std::streambuf {
   int overflow(int c) override { return c; }
 };
-
-std::string first_word(const std::string& line) {
-  std::istringstream words(line);
-  std::string word;
-  words >> word;
-  return word;
-}
 
 std::string bounded_line(const std::string& line) {
   const std::string command = first_word(line);
