@@ -1,19 +1,39 @@
 // Fully legal move generation: pins, king safety, castling and the en-passant
 // discovered check are settled here, so no move is ever played to test it.
+// Each generator is written once, for a colour known at compile time and for
+// a sink that either writes the moves or only counts them (perft's last ply).
 #include "movegen/movegen.h"
 
 namespace {
 
-Move* serialize_moves(const Board& b, Square from, Bitboard set, Move* list) {
-  if (b.st->pinned & bit(from)) set &= ray[b.king_sq[b.turn]][from];
-  while (set) *list++ = make_move(from, pop_lsb(set));
-  return list;
+// Writes the moves to a list, in the order the generators find them: the
+// search's move ordering breaks ties by that order.
+struct MoveWriter {
+  Move* end;
+
+  void add(Move m) { *end++ = m; }
+  void add_all(Square from, Bitboard targets) {
+    while (targets) *end++ = make_move(from, pop_lsb(targets));
+  }
+};
+
+struct MoveCounter {
+  int count = 0;
+
+  void add(Move) { ++count; }
+  void add_all(Square, Bitboard targets) { count += popcount(targets); }
+};
+
+template <Color us>
+Bitboard legal_targets(const Board& b, Square from, Bitboard targets) {
+  return b.st->pinned & bit(from) ? targets & ray[b.king_sq[us]][from] : targets;
 }
 
 // Whether taking en passant from -> to would leave our king to a slider
 // behind the two pawns that leave the line.
+template <Color us>
 bool ep_exposes_king(const Board& b, Square from, Square to) {
-  const Color us = b.turn, them = us ^ 1;
+  constexpr Color them = us ^ 1;
   const Square ksq = b.king_sq[us];
   const Square captured = us == WHITE ? to - 8 : to + 8;
   const Bitboard occ = (b.st->occ ^ bit(from) ^ bit(captured)) | bit(to);
@@ -21,39 +41,9 @@ bool ep_exposes_king(const Board& b, Square from, Square to) {
          (pieces(b, them, BISHOP, QUEEN) & bishop_pseudo_attacks[ksq] & bishop_attacks(ksq, occ));
 }
 
-Move* emit_pawn_move(const Board& b, Square from, Square to, bool with_underpromotions, Move* list) {
-  if ((b.st->pinned & bit(from)) && !(ray[b.king_sq[b.turn]][from] & bit(to))) return list;
-  if (to == b.st->ep_square) {
-    if (!ep_exposes_king(b, from, to)) *list++ = make_move(from, to, EN_PASSANT);
-  } else if (rank_of(to) == (b.turn == WHITE ? 7 : 0)) {
-    *list++ = make_move(from, to, PROMOTION, QUEEN);
-    if (with_underpromotions) {
-      *list++ = make_move(from, to, PROMOTION, KNIGHT);
-      *list++ = make_move(from, to, PROMOTION, ROOK);
-      *list++ = make_move(from, to, PROMOTION, BISHOP);
-    }
-  } else {
-    *list++ = make_move(from, to);
-  }
-  return list;
-}
-
-}  // namespace
-
-Move* gen_moves(const Board& b, Move* list) {
-  return b.st->checkers ? gen_evasions(b, list) : gen_non_evasions(b, list);
-}
-
-Move* gen_non_evasions(const Board& b, Move* list) {
-  const Bitboard targets = ~b.by_color[b.turn];
-  list = gen_castling(b, list);
-  list = gen_piece_moves(b, targets, list, true);
-  return gen_pawn_moves(b, targets, list, true);
-}
-
-Move* gen_castling(const Board& b, Move* list) {
+template <Color us, class Sink>
+void gen_castling(const Board& b, Sink& sink) {
   const GameState* st = b.st;
-  const Color us = b.turn;
   for (int index = 2 * us + KING_SIDE; index <= 2 * us + QUEEN_SIDE; ++index) {
     if (!(st->crights & (1 << index))) continue;
     const Castling& c = b.castlings[index];
@@ -63,13 +53,12 @@ Move* gen_castling(const Board& b, Move* list) {
     if ((c.beyond_rook & sliders) &&
         (rook_attacks(c.king_to, (st->occ ^ bit(c.king_from) ^ bit(c.rook_from)) | bit(c.rook_to)) & sliders))
       continue;
-    *list++ = make_move(c.king_from, c.king_to, CASTLING);
+    sink.add(make_move(c.king_from, c.king_to, CASTLING));
   }
-  return list;
 }
 
-Move* gen_piece_moves(const Board& b, Bitboard targets, Move* list, bool with_king) {
-  const Color us = b.turn;
+template <Color us, class Sink>
+void gen_piece_moves(const Board& b, Bitboard targets, bool with_king, Sink& sink) {
   const Bitboard occ = b.st->occ;
   // The board's attack sets tell at once which kinds of piece reach no target:
   // in the quiescence search, most of them.
@@ -77,55 +66,120 @@ Move* gen_piece_moves(const Board& b, Bitboard targets, Move* list, bool with_ki
   if (attacks[KNIGHT] & targets)
     for (Bitboard set = pieces(b, us, KNIGHT); set;) {
       const Square from = pop_lsb(set);
-      list = serialize_moves(b, from, knight_attacks[from] & targets, list);
+      sink.add_all(from, legal_targets<us>(b, from, knight_attacks[from] & targets));
     }
   if (attacks[ROOK] & targets)
     for (Bitboard set = pieces(b, us, ROOK, QUEEN); set;) {
       const Square from = pop_lsb(set);
-      list = serialize_moves(b, from, rook_attacks(from, occ) & targets, list);
+      sink.add_all(from, legal_targets<us>(b, from, rook_attacks(from, occ) & targets));
     }
   if (attacks[BISHOP] & targets)
     for (Bitboard set = pieces(b, us, BISHOP, QUEEN); set;) {
       const Square from = pop_lsb(set);
-      list = serialize_moves(b, from, bishop_attacks(from, occ) & targets, list);
+      sink.add_all(from, legal_targets<us>(b, from, bishop_attacks(from, occ) & targets));
     }
   if (with_king) {
     const Square ksq = b.king_sq[us];
-    list = serialize_moves(b, ksq, targets & king_attacks[ksq] & ~b.st->attacked, list);
+    sink.add_all(ksq, targets & king_attacks[ksq] & ~b.st->attacked);
   }
-  return list;
 }
 
-Move* gen_pawn_moves(const Board& b, Bitboard targets, Move* list, bool with_underpromotions) {
-  const Color us = b.turn;
-  const GameState* st = b.st;
-  const Bitboard pawns = pieces(b, us, PAWN);
-  const Bitboard empty = ~st->occ;
-  const Bitboard enemies = b.by_color[us ^ 1] | (st->ep_square != NO_SQUARE ? bit(st->ep_square) : 0);
-  const int up = us == WHITE ? 8 : -8;
+// The destinations of the legal pawn moves, by kind. Each destination of a
+// kind has one pawn that can reach it, so a pinned pawn's steps off its line,
+// and an en-passant capture that would expose the king, are single bits to drop.
+template <Color us>
+struct PawnTargets {
+  static constexpr int up = us == WHITE ? 8 : -8;
+  // From the destination back to the pawn, for captures towards the a- and h-file.
+  static constexpr int back_a = us == WHITE ? -7 : 9;
+  static constexpr int back_h = us == WHITE ? -9 : 7;
+  static constexpr Bitboard last_rank = rank_bb(us == WHITE ? 7 : 0);
 
-  const Bitboard single = pawn_push(us, pawns) & empty;
-  const Bitboard second_rank = rank_bb(us == WHITE ? 1 : 6);
-  const Bitboard twice = pawn_push(us, pawn_push(us, pawns & second_rank) & empty) & empty;
-  const Bitboard cap_a = pawn_captures_a(us, pawns) & enemies;
-  const Bitboard cap_h = pawn_captures_h(us, pawns) & enemies;
+  Bitboard single, twice, cap_a, cap_h;
 
-  for (Bitboard set = (single | twice | cap_a | cap_h) & targets; set;) {
+  PawnTargets(const Board& b, Bitboard targets) {
+    const GameState* st = b.st;
+    const Bitboard pawns = pieces(b, us, PAWN);
+    const Bitboard empty = ~st->occ;
+    const Bitboard ep = st->ep_square != NO_SQUARE ? bit(st->ep_square) : 0;
+    const Bitboard enemies = b.by_color[us ^ 1] | ep;
+    const Bitboard second_rank = rank_bb(us == WHITE ? 1 : 6);
+
+    const Bitboard pushed = pawn_push(us, pawns) & empty;
+    single = pushed & targets;
+    twice = pawn_push(us, pushed & pawn_push(us, second_rank)) & empty & targets;
+    cap_a = pawn_captures_a(us, pawns) & enemies & targets;
+    cap_h = pawn_captures_h(us, pawns) & enemies & targets;
+
+    const Square ksq = b.king_sq[us];
+    for (Bitboard set = pawns & st->pinned; set;) {
+      const Square from = pop_lsb(set);
+      const Bitboard pawn = bit(from), off_line = ~ray[ksq][from];
+      single &= ~(pawn_push(us, pawn) & off_line);
+      twice &= ~(pawn_push(us, pawn_push(us, pawn)) & off_line);
+      cap_a &= ~(pawn_captures_a(us, pawn) & off_line);
+      cap_h &= ~(pawn_captures_h(us, pawn) & off_line);
+    }
+    if ((ep & cap_a) && ep_exposes_king<us>(b, st->ep_square + back_a, st->ep_square)) cap_a ^= ep;
+    if ((ep & cap_h) && ep_exposes_king<us>(b, st->ep_square + back_h, st->ep_square)) cap_h ^= ep;
+  }
+};
+
+template <Color us, class Sink>
+void add_pawn_move(const Board& b, Square from, Square to, bool with_underpromotions, Sink& sink) {
+  if (to == b.st->ep_square) {
+    sink.add(make_move(from, to, EN_PASSANT));
+  } else if (PawnTargets<us>::last_rank & bit(to)) {
+    sink.add(make_move(from, to, PROMOTION, QUEEN));
+    if (with_underpromotions) {
+      sink.add(make_move(from, to, PROMOTION, KNIGHT));
+      sink.add(make_move(from, to, PROMOTION, ROOK));
+      sink.add(make_move(from, to, PROMOTION, BISHOP));
+    }
+  } else {
+    sink.add(make_move(from, to));
+  }
+}
+
+// Written in the order of their destinations.
+template <Color us>
+void gen_pawn_moves(const Board& b, Bitboard targets, bool with_underpromotions, MoveWriter& sink) {
+  using T = PawnTargets<us>;
+  const T t(b, targets);
+  for (Bitboard set = t.single | t.twice | t.cap_a | t.cap_h; set;) {
     const Square to = pop_lsb(set);
-    if (single & bit(to)) {
-      list = emit_pawn_move(b, to - up, to, with_underpromotions, list);
-    } else if (twice & bit(to)) {
-      list = emit_pawn_move(b, to - 2 * up, to, with_underpromotions, list);
+    if (t.single & bit(to)) {
+      add_pawn_move<us>(b, to - T::up, to, with_underpromotions, sink);
+    } else if (t.twice & bit(to)) {
+      sink.add(make_move(to - 2 * T::up, to));
     } else {
-      if (cap_a & bit(to)) list = emit_pawn_move(b, us == WHITE ? to - 7 : to + 9, to, with_underpromotions, list);
-      if (cap_h & bit(to)) list = emit_pawn_move(b, us == WHITE ? to - 9 : to + 7, to, with_underpromotions, list);
+      if (t.cap_a & bit(to)) add_pawn_move<us>(b, to + T::back_a, to, with_underpromotions, sink);
+      if (t.cap_h & bit(to)) add_pawn_move<us>(b, to + T::back_h, to, with_underpromotions, sink);
     }
   }
-  return list;
 }
 
-Move* gen_evasions(const Board& b, Move* list) {
-  const Color us = b.turn;
+template <Color us>
+void gen_pawn_moves(const Board& b, Bitboard targets, bool with_underpromotions, MoveCounter& sink) {
+  using T = PawnTargets<us>;
+  const T t(b, targets);
+  sink.count += popcount(t.single) + popcount(t.twice) + popcount(t.cap_a) + popcount(t.cap_h);
+  // A promotion counted once above is four moves with the underpromotions.
+  if (with_underpromotions)
+    sink.count += 3 * (popcount(t.single & T::last_rank) + popcount(t.cap_a & T::last_rank) +
+                       popcount(t.cap_h & T::last_rank));
+}
+
+template <Color us, class Sink>
+void gen_non_evasions(const Board& b, Sink& sink) {
+  const Bitboard targets = ~b.by_color[us];
+  gen_castling<us>(b, sink);
+  gen_piece_moves<us>(b, targets, true, sink);
+  gen_pawn_moves<us>(b, targets, true, sink);
+}
+
+template <Color us, class Sink>
+void gen_evasions(const Board& b, Sink& sink) {
   const GameState* st = b.st;
   const Square ksq = b.king_sq[us];
   const Bitboard sliders = b.by_type[BISHOP] | b.by_type[ROOK] | b.by_type[QUEEN];
@@ -133,9 +187,9 @@ Move* gen_evasions(const Board& b, Move* list) {
   // The king itself blocked the squares behind it from a sliding checker.
   Bitboard king_targets = king_attacks[ksq] & ~b.by_color[us] & ~st->attacked;
   for (Bitboard set = st->checkers & sliders; set;) king_targets &= ~ray[pop_lsb(set)][ksq];
-  list = serialize_moves(b, ksq, king_targets, list);
+  sink.add_all(ksq, king_targets);
 
-  if (several(st->checkers)) return list;
+  if (several(st->checkers)) return;
 
   const Square checker = lsb(st->checkers);
   const Bitboard targets = sliders & bit(checker) ? segment[ksq][checker] : st->checkers;
@@ -143,19 +197,28 @@ Move* gen_evasions(const Board& b, Move* list) {
   Bitboard pawn_targets = targets;
   const Square pushed = us == WHITE ? st->ep_square - 8 : st->ep_square + 8;
   if (st->ep_square != NO_SQUARE && checker == pushed) pawn_targets |= bit(st->ep_square);
-  list = gen_piece_moves(b, targets, list, false);
-  return gen_pawn_moves(b, pawn_targets, list, true);
+  gen_piece_moves<us>(b, targets, false, sink);
+  gen_pawn_moves<us>(b, pawn_targets, true, sink);
 }
 
-Move* gen_quiet_checks(const Board& b, Move* list) {
-  const Color us = b.turn, them = us ^ 1;
+template <Color us, class Sink>
+void gen_moves(const Board& b, Sink& sink) {
+  if (b.st->checkers)
+    gen_evasions<us>(b, sink);
+  else
+    gen_non_evasions<us>(b, sink);
+}
+
+template <Color us>
+void gen_quiet_checks(const Board& b, MoveWriter& sink) {
+  constexpr Color them = us ^ 1;
   const GameState* st = b.st;
   const Square eksq = b.king_sq[them];
   const Bitboard occ = st->occ;
 
   // Only a pawn one push away from a checking square can give a pawn check.
   if (pieces(b, us, PAWN) & knight_attacks[eksq] & pawn_attack_span[them][eksq])
-    list = gen_pawn_moves(b, pawn_attacks[them][eksq] & ~occ, list, false);
+    gen_pawn_moves<us>(b, pawn_attacks[them][eksq] & ~occ, false, sink);
 
   for (PieceType type : {KNIGHT, BISHOP, ROOK, QUEEN}) {
     const Bitboard checks = piece_attacks(type, eksq, occ);
@@ -164,8 +227,60 @@ Move* gen_quiet_checks(const Board& b, Move* list) {
       Bitboard targets = piece_attacks(type, from, occ);
       // Leaving the line to the enemy king uncovers a check from behind.
       targets &= st->dcheckers & bit(from) ? checks | ~ray[eksq][from] : checks;
-      list = serialize_moves(b, from, targets & ~occ, list);
+      sink.add_all(from, legal_targets<us>(b, from, targets & ~occ));
     }
   }
-  return list;
+}
+
+// Runs a generator for the side to move and returns the end of the list.
+template <class Generate>
+Move* write_moves(const Board& b, Move* list, Generate generate) {
+  MoveWriter sink{list};
+  if (b.turn == WHITE)
+    generate.template operator()<WHITE>(sink);
+  else
+    generate.template operator()<BLACK>(sink);
+  return sink.end;
+}
+
+}  // namespace
+
+Move* gen_moves(const Board& b, Move* list) {
+  return write_moves(b, list, [&]<Color us>(MoveWriter& sink) { gen_moves<us>(b, sink); });
+}
+
+int count_moves(const Board& b) {
+  MoveCounter sink;
+  if (b.turn == WHITE)
+    gen_moves<WHITE>(b, sink);
+  else
+    gen_moves<BLACK>(b, sink);
+  return sink.count;
+}
+
+Move* gen_non_evasions(const Board& b, Move* list) {
+  return write_moves(b, list, [&]<Color us>(MoveWriter& sink) { gen_non_evasions<us>(b, sink); });
+}
+
+Move* gen_evasions(const Board& b, Move* list) {
+  return write_moves(b, list, [&]<Color us>(MoveWriter& sink) { gen_evasions<us>(b, sink); });
+}
+
+Move* gen_castling(const Board& b, Move* list) {
+  return write_moves(b, list, [&]<Color us>(MoveWriter& sink) { gen_castling<us>(b, sink); });
+}
+
+Move* gen_piece_moves(const Board& b, Bitboard targets, Move* list, bool with_king) {
+  return write_moves(b, list,
+                     [&]<Color us>(MoveWriter& sink) { gen_piece_moves<us>(b, targets, with_king, sink); });
+}
+
+Move* gen_pawn_moves(const Board& b, Bitboard targets, Move* list, bool with_underpromotions) {
+  return write_moves(b, list, [&]<Color us>(MoveWriter& sink) {
+    gen_pawn_moves<us>(b, targets, with_underpromotions, sink);
+  });
+}
+
+Move* gen_quiet_checks(const Board& b, Move* list) {
+  return write_moves(b, list, [&]<Color us>(MoveWriter& sink) { gen_quiet_checks<us>(b, sink); });
 }

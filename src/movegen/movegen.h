@@ -9,6 +9,8 @@
 #include "board/board.h"
 
 Move* gen_moves(const Board& b, Move* list);
+// The number of moves gen_moves() would write.
+int count_moves(const Board& b);
 Move* gen_non_evasions(const Board& b, Move* list);
 Move* gen_evasions(const Board& b, Move* list);
 Move* gen_castling(const Board& b, Move* list);

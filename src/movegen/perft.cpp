@@ -12,12 +12,12 @@ namespace {
 // run to their end.
 constexpr int INTERRUPT_DEPTH = 4;
 
-// Bulk counting: the last ply is the length of the move list, nothing played.
+// Bulk counting: the last ply is the number of moves, none played or written.
 uint64_t count_leaves(Board& b, int depth, const PerftInterrupt& interrupted) {
+  if (depth <= 1) return uint64_t(count_moves(b));
   if (depth >= INTERRUPT_DEPTH && interrupted && interrupted()) return 0;
   Move list[MAX_MOVES];
   Move* const end = gen_moves(b, list);
-  if (depth <= 1) return uint64_t(end - list);
   uint64_t leaves = 0;
   for (const Move* m = list; m != end; ++m) {
     play(b, *m);

@@ -160,6 +160,10 @@ TEST(MoveGen, LegalityCornerCases) {
       {"no castling past the attack of a pawn", "4k3/8/8/8/8/8/6p1/R3K2R w KQ - 0 1", {"e1c1", "h1g1"}, {"e1g1"}, 24},
       {"a block by a double push", "4k3/8/8/8/K6r/8/3P4/8 w - - 0 1", {"d2d4"}, {"d2d3"}, 5},
       {"a block by a promotion", "1r2k3/P7/8/8/8/8/8/1K6 w - - 0 1", {"a7b8q", "a7b8n"}, {"a7a8q"}, 8},
+      {"a pawn pinned on its file pushes once and twice", "4k3/4r3/8/8/8/8/4P3/4K3 w - - 0 1", {"e2e3", "e2e4"},
+       {}, 6},
+      {"a pinned pawn promotes by taking its pinner alone", "7K/8/8/8/8/2k5/1p6/B1N5 b - - 0 1",
+       {"b2a1q", "b2a1n"}, {"b2b1q", "b2c1q"}, 9},
   };
   for (const Case& c : cases) {
     auto b = board_from(c.fen);
@@ -167,6 +171,8 @@ TEST(MoveGen, LegalityCornerCases) {
     for (const std::string& m : c.present) EXPECT_TRUE(contains(moves, m)) << c.what << ": " << m << " missing";
     for (const std::string& m : c.absent) EXPECT_FALSE(contains(moves, m)) << c.what << ": " << m << " generated";
     EXPECT_EQ(moves.size(), c.count) << c.what;
+    // Perft's last ply counts without writing; both must agree on every corner.
+    EXPECT_EQ(size_t(count_moves(*b)), c.count) << c.what;
   }
 }
 
