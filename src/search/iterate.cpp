@@ -117,17 +117,21 @@ void Searcher::report_current_move(Move m, int number, int depth) const {
             << std::endl;
 }
 
-void Searcher::print_line(int index, int depth, int score, Bound bound) {
+void Searcher::print_counts() const {
   const int64_t millis = millis_since(shared.start);
   const uint64_t total = shared.total_nodes();
-  std::cout << "info depth " << depth << " seldepth " << std::max(seldepth, depth) << " multipv " << index + 1
-            << " score " << score_text(score);
-  if (bound == Bound::Lower) std::cout << " lowerbound";
-  if (bound == Bound::Upper) std::cout << " upperbound";
   std::cout << " nodes " << total << " nps " << total * 1000 / uint64_t(std::max<int64_t>(millis, 1)) << " hashfull "
             << shared.table->hashfull();
   if (shared.probe_pieces) std::cout << " tbhits " << shared.total_tb_hits();
   std::cout << " time " << millis;
+}
+
+void Searcher::print_line(int index, int depth, int score, Bound bound) {
+  std::cout << "info depth " << depth << " seldepth " << std::max(seldepth, depth) << " multipv " << index + 1
+            << " score " << score_text(score);
+  if (bound == Bound::Lower) std::cout << " lowerbound";
+  if (bound == Bound::Upper) std::cout << " upperbound";
+  print_counts();
   const RootMove& rm = root_moves[index];
   if (index == 0) best_line_reported = true;
   if (rm.line_length) {
@@ -225,6 +229,13 @@ SearchResult Searcher::iterate() {
     // moves not yet searched may be better still.
     if (is_main() && completed_depth && !best_line_reported)
       print_line(0, completed_depth + 1, root_moves[0].score, Bound::Lower);
+    // Else the last line is as old as the last iteration: the GUI is told
+    // the count and time the search ended with.
+    else if (is_main()) {
+      std::cout << "info";
+      print_counts();
+      std::cout << std::endl;
+    }
   }
   line_index = 0;
   // An interrupted line leaves its moves on the board.

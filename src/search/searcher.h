@@ -131,6 +131,8 @@ class Searcher {
   // of those the tables rank, only the ones that keep the best result.
   void set_up_root_moves();
   void print_line(int index, int depth, int score, Bound bound);
+  // Writes " nodes N nps N hashfull H [tbhits N] time T" as of now.
+  void print_counts() const;
   // Searches the current line in aspiration windows until a search ends
   // inside its window; returns that score.
   int search_line(int depth, LineWindow& window);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -130,8 +131,10 @@ TEST_F(SearchTest, NodeBudgetStopsAtTheFirstPollAtOrAboveIt) {
   const uint64_t key = b->st->key;
   const std::vector<std::string> lines = go("nodes 10000");
   EXPECT_EQ(nodes(), 10240u);
-  ASSERT_FALSE(lines.empty());
+  ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
+  // The last info line tells the count the search ended with, not that of its last iteration.
+  EXPECT_TRUE(contains(lines[lines.size() - 2], " nodes 10240 ")) << lines[lines.size() - 2];
   // The interrupted line was taken back.
   EXPECT_EQ(b->st, b->states);
   EXPECT_EQ(b->st->key, key);
@@ -153,8 +156,10 @@ TEST_F(SearchTest, LeastTimeBudgetIsKeptForAWinningCapture) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back().rfind("bestmove e4d5", 0), 0u) << lines.back();
   // Unlimited, this trivial ending would be searched to the last depth.
-  const std::string& last = lines[lines.size() - 2];
-  EXPECT_LT(std::stoi(last.substr(last.find(" depth ") + 7)), 127) << last;
+  const auto last = std::find_if(lines.rbegin(), lines.rend(),
+                                 [](const std::string& line) { return line.find(" depth ") != std::string::npos; });
+  ASSERT_NE(last, lines.rend());
+  EXPECT_LT(std::stoi(last->substr(last->find(" depth ") + 7)), 127) << *last;
 }
 
 TEST_F(SearchTest, ExhaustedClockStillLimitsTheSearch) {
