@@ -18,7 +18,8 @@ constexpr int STRAIGHT_TYPES = type_bit(ROOK) | type_bit(QUEEN);
 // and any sliding set whose lines cross a square in `changed`, where a piece
 // left or arrived. A slider's attacks end at its first blocker, so a change on
 // a square it does not attack leaves them as they were.
-Bitboard update_attacks(Board& b, Color c, Bitboard changed, int types) {
+template <Color c>
+Bitboard update_attacks(Board& b, Bitboard changed, int types) {
   Bitboard* attacks = b.st->attacks[c];
   const Bitboard occ = b.st->occ;
   if (types & type_bit(PAWN)) {
@@ -44,15 +45,31 @@ Bitboard update_attacks(Board& b, Color c, Bitboard changed, int types) {
   return attacks[ALL_ATTACKS] = attacks[PAWN] | attacks[KNIGHT] | attacks[BISHOP] | attacks[ROOK] | attacks[KING];
 }
 
+template <Color c>
+Bitboard hidden_checkers(const Board& b, bool find_pins) {
+  const Color slider_color = find_pins ? c ^ 1 : c;
+  const Square k = b.king_sq[slider_color ^ 1];
+  Bitboard candidates = (pieces(b, slider_color, ROOK, QUEEN) & rook_pseudo_attacks[k]) |
+                        (pieces(b, slider_color, BISHOP, QUEEN) & bishop_pseudo_attacks[k]);
+  Bitboard result = 0;
+  while (candidates) {
+    const Square s = pop_lsb(candidates);
+    const Bitboard between = b.st->occ & segment[k][s] & ~bit(s);
+    if (between && !several(between) && (between & b.by_color[c])) result |= between;
+  }
+  return result;
+}
+
 // `changed` holds the squares the move emptied or filled; the type sets say
 // whose pieces moved, arrived or left, by colour.
-void update_derived_state(Board& b, Color mover, Bitboard changed, int mover_types, int other_types) {
+template <Color mover>
+void update_derived_state(Board& b, Bitboard changed, int mover_types, int other_types) {
+  constexpr Color side = mover ^ 1;
   GameState* st = b.st;
-  const Color side = mover ^ 1;
-  st->pinned = hidden_checkers(b, true, side);
-  st->dcheckers = hidden_checkers(b, false, side);
-  st->attacked = update_attacks(b, mover, changed, mover_types);
-  update_attacks(b, side, changed, other_types);
+  st->pinned = hidden_checkers<side>(b, true);
+  st->dcheckers = hidden_checkers<side>(b, false);
+  st->attacked = update_attacks<mover>(b, changed, mover_types);
+  update_attacks<side>(b, changed, other_types);
   st->checkers = st->attacked & bit(b.king_sq[side]) ? calc_checkers(b, side) : 0;
 }
 
@@ -98,9 +115,12 @@ void add_castling_right(Board& b, Color c, Square rook_from) {
   b.st->crights |= 1 << index;
 }
 
+namespace {
+
+template <Color us>
 void play(Board& b, Move m) {
-  const Color us = b.turn, them = us ^ 1;
-  assert(b.st + 1 < b.states + STATE_STACK_SIZE);
+  constexpr Color them = us ^ 1;
+  assert(b.turn == us && b.st + 1 < b.states + STATE_STACK_SIZE);
   b.st[1] = b.st[0];
   GameState* st = ++b.st;
   st->last_move = m;
@@ -165,7 +185,16 @@ void play(Board& b, Move m) {
   st->key ^= turn_key;
   st->pawn_key ^= turn_key;
   st->captured = capture;
-  update_derived_state(b, us, changed, our_types, their_types);
+  update_derived_state<us>(b, changed, our_types, their_types);
+}
+
+}  // namespace
+
+void play(Board& b, Move m) {
+  if (b.turn == WHITE)
+    play<WHITE>(b, m);
+  else
+    play<BLACK>(b, m);
 }
 
 void undo(Board& b) {
@@ -197,20 +226,12 @@ void undo(Board& b) {
 }
 
 Bitboard hidden_checkers(const Board& b, bool find_pins, Color c) {
-  const Color slider_color = find_pins ? c ^ 1 : c;
-  const Square k = b.king_sq[slider_color ^ 1];
-  Bitboard candidates = (pieces(b, slider_color, ROOK, QUEEN) & rook_pseudo_attacks[k]) |
-                        (pieces(b, slider_color, BISHOP, QUEEN) & bishop_pseudo_attacks[k]);
-  Bitboard result = 0;
-  while (candidates) {
-    const Square s = pop_lsb(candidates);
-    const Bitboard between = b.st->occ & segment[k][s] & ~bit(s);
-    if (between && !several(between) && (between & b.by_color[c])) result |= between;
-  }
-  return result;
+  return c == WHITE ? hidden_checkers<WHITE>(b, find_pins) : hidden_checkers<BLACK>(b, find_pins);
 }
 
-Bitboard calc_attacks(Board& b, Color c) { return update_attacks(b, c, ~Bitboard(0), ALL_TYPES); }
+Bitboard calc_attacks(Board& b, Color c) {
+  return c == WHITE ? update_attacks<WHITE>(b, ~Bitboard(0), ALL_TYPES) : update_attacks<BLACK>(b, ~Bitboard(0), ALL_TYPES);
+}
 
 Bitboard calc_checkers(const Board& b, Color c) {
   const Square k = b.king_sq[c];

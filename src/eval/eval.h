@@ -19,7 +19,9 @@ struct PawnEntry {
 inline uint64_t pawn_entry_key(const Board& b) { return b.st->pawn_key ^ (b.turn == BLACK ? turn_key : 0); }
 
 struct PawnCache {
-  static constexpr int SIZE = 65536;
+  // Small enough to stay in the core's own cache beside the attack tables:
+  // a larger one hits more often but is slower on the whole.
+  static constexpr int SIZE = 16384;
   PawnEntry entries[SIZE] = {};
 
   PawnEntry& entry(const Board& b) { return entries[pawn_entry_key(b) & (SIZE - 1)]; }
