@@ -2,8 +2,11 @@
 # Builds the engine for speed in build/, for this machine's processor
 # (KELVARIN_ARCH auto, see CMakeLists.txt): an instrumented engine in
 # build-pgo/ first, trained on the bench and the perft self-test, then build/
-# optimised by what the training counted (profile-guided optimisation). Where the compiler cannot do that (it takes
-# GCC 11 or later), build/ is a plain Release build.
+# optimised by what the training counted (profile-guided optimisation). Where
+# the compiler cannot do that (it takes GCC 11 or later, or clang with its
+# llvm-profdata), build/ is a plain Release build.
+# The compiler is $CXX when set, else clang++ where it is installed (its
+# engine is the faster, see README.md), else CMake's choice.
 # Arguments go to CMake for both builds, e.g. -DKELVARIN_ARCH=x86-64-v2 for an
 # engine to be copied to other machines, or -DKELVARIN_REQUIRE_TESTS=ON.
 # The number of build jobs is CMAKE_BUILD_PARALLEL_LEVEL, else every processor.
@@ -15,10 +18,24 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 options=(-DCMAKE_BUILD_TYPE=Release -DKELVARIN_ARCH=auto "$@")
 profiles=$PWD/build-pgo/profiles
 
+compiler=${CXX:-clang++}
+compiler=$(command -v "$compiler" || true)
+[ -n "${CXX:-}" ] && [ -z "$compiler" ] && { echo "build.sh: no compiler $CXX" >&2; exit 1; }
+if [ -n "$compiler" ]; then
+  options=(-DCMAKE_CXX_COMPILER="$compiler" "${options[@]}")
+  # A build directory set up with another compiler starts afresh.
+  for dir in build-pgo build; do
+    if [ -f "$dir/CMakeCache.txt" ] &&
+      [ "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")" != "$compiler" ]; then
+      rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+    fi
+  done
+fi
+
 # Configured without profiles first: CMake finds out whether the compiler can use them.
 cmake -S . -B build-pgo "${options[@]}" -DKELVARIN_TESTS=OFF -DKELVARIN_REQUIRE_TESTS=OFF -DKELVARIN_PGO=OFF >/dev/null
 if ! grep -qx 'KELVARIN_PGO_SUPPORTED:INTERNAL=ON' build-pgo/CMakeCache.txt; then
-  echo "build.sh: this compiler cannot optimise by profiles (GCC 11 or later can): a plain Release build"
+  echo "build.sh: this compiler cannot optimise by profiles (GCC 11 or later can, and clang with llvm-profdata): a plain Release build"
   cmake -S . -B build "${options[@]}" -DKELVARIN_PGO=OFF
   cmake --build build -j "$jobs"
   exit 0
@@ -30,6 +47,11 @@ cmake --build build-pgo -j "$jobs" --target kelvarin
 rm -rf "$profiles"
 build-pgo/kelvarin bench >/dev/null
 build-pgo/kelvarin perft >/dev/null
+# clang's counts come one file per process; its USE build reads them merged.
+if compgen -G "$profiles/*.profraw" >/dev/null; then
+  profdata=$(sed -n 's/^KELVARIN_PROFDATA:FILEPATH=//p' build-pgo/CMakeCache.txt)
+  "$profdata" merge -output="$profiles/kelvarin.profdata" "$profiles"/*.profraw
+fi
 touch "$profiles/trained"
 
 cmake -S . -B build "${options[@]}" -DKELVARIN_PGO=USE -DKELVARIN_PGO_DIR="$profiles"
