@@ -125,8 +125,8 @@ struct PawnTargets {
   }
 };
 
-template <Color us, class Sink>
-void add_pawn_move(const Board& b, Square from, Square to, bool with_underpromotions, Sink& sink) {
+template <Color us>
+void add_pawn_move(const Board& b, Square from, Square to, bool with_underpromotions, MoveWriter& sink) {
   if (to == b.st->ep_square) {
     sink.add(make_move(from, to, EN_PASSANT));
   } else if (PawnTargets<us>::last_rank & bit(to)) {
