@@ -5,8 +5,8 @@
 # optimised by what the training counted (profile-guided optimisation). Where
 # the compiler cannot do that (it takes GCC 11 or later, or clang with its
 # llvm-profdata), build/ is a plain Release build.
-# The compiler is $CXX when set, else clang++ where it is installed (its
-# engine is the faster, see README.md), else CMake's choice.
+# The compiler is $CXX when set, else clang++ where it is installed with its
+# llvm-profdata (its engine is the faster, see README.md), else CMake's choice.
 # Arguments go to CMake for both builds, e.g. -DKELVARIN_ARCH=x86-64-v2 for an
 # engine to be copied to other machines, or -DKELVARIN_REQUIRE_TESTS=ON.
 # The number of build jobs is CMAKE_BUILD_PARALLEL_LEVEL, else every processor.
@@ -18,9 +18,21 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 options=(-DCMAKE_BUILD_TYPE=Release -DKELVARIN_ARCH=auto "$@")
 profiles=$PWD/build-pgo/profiles
 
-compiler=${CXX:-clang++}
-compiler=$(command -v "$compiler" || true)
-[ -n "${CXX:-}" ] && [ -z "$compiler" ] && { echo "build.sh: no compiler $CXX" >&2; exit 1; }
+# clang without its llvm-profdata could build no profile-guided engine, which
+# would be slower than GCC's.
+clang_with_profiles() {
+  command -v clang++ >/dev/null || return 1
+  local major
+  major=$(clang++ -dumpversion | cut -d. -f1)
+  command -v "llvm-profdata-$major" >/dev/null || command -v llvm-profdata >/dev/null
+}
+if [ -n "${CXX:-}" ]; then
+  compiler=$(command -v "$CXX") || { echo "build.sh: no compiler $CXX" >&2; exit 1; }
+elif clang_with_profiles; then
+  compiler=$(command -v clang++)
+else
+  compiler=
+fi
 if [ -n "$compiler" ]; then
   options=(-DCMAKE_CXX_COMPILER="$compiler" "${options[@]}")
   # A build directory set up with another compiler starts afresh.
