@@ -230,7 +230,8 @@ Bitboard hidden_checkers(const Board& b, bool find_pins, Color c) {
 }
 
 Bitboard calc_attacks(Board& b, Color c) {
-  return c == WHITE ? update_attacks<WHITE>(b, ~Bitboard(0), ALL_TYPES) : update_attacks<BLACK>(b, ~Bitboard(0), ALL_TYPES);
+  const Bitboard everywhere = ~Bitboard(0);
+  return c == WHITE ? update_attacks<WHITE>(b, everywhere, ALL_TYPES) : update_attacks<BLACK>(b, everywhere, ALL_TYPES);
 }
 
 Bitboard calc_checkers(const Board& b, Color c) {
