@@ -232,14 +232,20 @@ void gen_quiet_checks(const Board& b, MoveWriter& sink) {
   }
 }
 
-// Runs a generator for the side to move and returns the end of the list.
-template <class Generate>
-Move* write_moves(const Board& b, Move* list, Generate generate) {
-  MoveWriter sink{list};
+// Runs a generator for the side to move into the sink.
+template <class Sink, class Generate>
+void for_side_to_move(const Board& b, Sink& sink, Generate generate) {
   if (b.turn == WHITE)
     generate.template operator()<WHITE>(sink);
   else
     generate.template operator()<BLACK>(sink);
+}
+
+// Runs a generator for the side to move and returns the end of the list.
+template <class Generate>
+Move* write_moves(const Board& b, Move* list, Generate generate) {
+  MoveWriter sink{list};
+  for_side_to_move(b, sink, generate);
   return sink.end;
 }
 
@@ -251,10 +257,7 @@ Move* gen_moves(const Board& b, Move* list) {
 
 int count_moves(const Board& b) {
   MoveCounter sink;
-  if (b.turn == WHITE)
-    gen_moves<WHITE>(b, sink);
-  else
-    gen_moves<BLACK>(b, sink);
+  for_side_to_move(b, sink, [&]<Color us>(MoveCounter& counter) { gen_moves<us>(b, counter); });
   return sink.count;
 }
 
