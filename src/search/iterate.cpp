@@ -227,14 +227,16 @@ SearchResult Searcher::iterate() {
     // A move proven better in the unfinished iteration is the answer: its
     // line is reported, so that the GUI shows what "bestmove" plays. The
     // moves not yet searched may be better still.
-    if (is_main() && completed_depth && !best_line_reported)
-      print_line(0, completed_depth + 1, root_moves[0].score, Bound::Lower);
-    // Else the last line is as old as the last iteration: the GUI is told
-    // the count and time the search ended with.
-    else if (is_main()) {
-      std::cout << "info";
-      print_counts();
-      std::cout << std::endl;
+    if (is_main()) {
+      if (completed_depth && !best_line_reported) {
+        print_line(0, completed_depth + 1, root_moves[0].score, Bound::Lower);
+      } else {
+        // The last line is as old as the last iteration: the GUI is told the
+        // count and time the search ended with.
+        std::cout << "info";
+        print_counts();
+        std::cout << std::endl;
+      }
     }
   }
   line_index = 0;
