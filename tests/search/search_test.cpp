@@ -156,8 +156,8 @@ TEST_F(SearchTest, LeastTimeBudgetIsKeptForAWinningCapture) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back().rfind("bestmove e4d5", 0), 0u) << lines.back();
   // Unlimited, this trivial ending would be searched to the last depth.
-  const auto last = std::find_if(lines.rbegin(), lines.rend(),
-                                 [](const std::string& line) { return line.find(" depth ") != std::string::npos; });
+  const auto last =
+      std::find_if(lines.rbegin(), lines.rend(), [](const std::string& line) { return contains(line, " depth "); });
   ASSERT_NE(last, lines.rend());
   EXPECT_LT(std::stoi(last->substr(last->find(" depth ") + 7)), 127) << *last;
 }
