@@ -51,6 +51,9 @@ int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSt
   // The last record: no child may be searched from here.
   if (ply >= MAX_PLY - 1) return standing_score(b, evaluate(b, s.pawns), hanging);
 
+  // Evaluated before the table is read, so that the evaluation runs while the
+  // entry's line arrives; an entry's own evaluation still wins where there is one.
+  const int own_eval = in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b, s.pawns);
   if (const std::optional<TTEntry> entry = tt.probe(key)) {
     if (can_return_tt(type == PV, *entry, depth, beta, ply)) {
       tt.refresh(key);
@@ -59,7 +62,7 @@ int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSt
     ss->eval = entry->eval;
     ss->best_move = entry->move;
   } else {
-    ss->eval = in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b, s.pawns);
+    ss->eval = own_eval;
   }
 
   if (!in_check) {
