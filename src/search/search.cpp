@@ -94,6 +94,8 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
 
   node.root = ply == 0;
   const Bitboard hanging = hanging_pieces(b);
+  // As in the quiescence search, evaluated while the table's line arrives.
+  const int own_eval = node.in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b, s.pawns);
   const std::optional<TTEntry> entry = tt.probe(key);
   const bool entry_has_move = entry && entry->move && entry->depth >= 1;
   if (entry) {
@@ -104,7 +106,7 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
     ss->eval = entry->eval;
     ss->best_move = entry->move;
   } else {
-    ss->eval = node.in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b, s.pawns);
+    ss->eval = own_eval;
   }
 
   // A table's bound that does not end the node bounds what its search may return.
