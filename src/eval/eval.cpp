@@ -36,7 +36,17 @@ void init_eval_tables() {
   init_kbnk_corner();
 }
 
-void prefetch_evaluation(const Board& b, PawnCache& pawns) { __builtin_prefetch(&pawns.entry(b)); }
+void prefetch_evaluation(const Board& b, PawnCache& pawns, EvalCache& evals) {
+  __builtin_prefetch(&evals.entry(eval_entry_key(b)));
+  __builtin_prefetch(&pawns.entry(b));
+}
+
+int evaluate(const Board& b, PawnCache& pawns, EvalCache& evals) {
+  const uint64_t key = eval_entry_key(b);
+  EvalEntry& entry = evals.entry(key);
+  if (entry.key != key) entry = {key, evaluate(b, pawns)};
+  return entry.value;
+}
 
 int evaluate(const Board& b, PawnCache& pawns) {
   EvalContext ctx{};

@@ -27,6 +27,25 @@ struct PawnCache {
   PawnEntry& entry(const Board& b) { return entries[pawn_entry_key(b) & (SIZE - 1)]; }
 };
 
+// Whole evaluations by position: one reached again by another order of moves
+// is not evaluated anew. Each searcher owns one, as it does a pawn cache.
+struct EvalEntry {
+  uint64_t key;  // the position's key with its castling rights, which the evaluation reads
+  int32_t value;
+};
+
+inline uint64_t eval_entry_key(const Board& b) { return b.st->key ^ castling_keys[b.st->crights]; }
+
+struct EvalCache {
+  // As the pawn cache: small enough to stay near the core.
+  static constexpr int SIZE = 16384;
+  EvalEntry entries[SIZE] = {};
+
+  EvalEntry& entry(uint64_t key) { return entries[key & (SIZE - 1)]; }
+};
+
 int evaluate(const Board& b, PawnCache& pawns);
-// Starts loading what evaluate(b) will read from memory: its cached pawn terms.
-void prefetch_evaluation(const Board& b, PawnCache& pawns);
+// The same value, taken from `evals` where it holds the position.
+int evaluate(const Board& b, PawnCache& pawns, EvalCache& evals);
+// Starts loading what evaluate(b) will read from memory: its cached terms.
+void prefetch_evaluation(const Board& b, PawnCache& pawns, EvalCache& evals);

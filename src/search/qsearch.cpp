@@ -32,7 +32,7 @@ int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSt
   TranspositionTable& tt = *s.shared.table;
   const uint64_t key = tt_key(b);
   tt.prefetch(key);
-  prefetch_evaluation(b, s.pawns);
+  prefetch_evaluation(b, s.pawns, s.evals);
   s.count_node();
 
   const bool in_check = b.st->checkers != 0;
@@ -49,11 +49,11 @@ int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSt
   s.seldepth = std::max(s.seldepth, ply + 1);
   const Bitboard hanging = hanging_pieces(b);
   // The last record: no child may be searched from here.
-  if (ply >= MAX_PLY - 1) return standing_score(b, evaluate(b, s.pawns), hanging);
+  if (ply >= MAX_PLY - 1) return standing_score(b, evaluate(b, s.pawns, s.evals), hanging);
 
   // Evaluated before the table is read, so that the evaluation runs while the
   // entry's line arrives; an entry's own evaluation still wins where there is one.
-  const int own_eval = in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b, s.pawns);
+  const int own_eval = in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b, s.pawns, s.evals);
   if (const std::optional<TTEntry> entry = tt.probe(key)) {
     if (can_return_tt(type == PV, *entry, depth, beta, ply)) {
       tt.refresh(key);

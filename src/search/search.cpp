@@ -69,7 +69,7 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
   TranspositionTable& tt = *s.shared.table;
   const uint64_t key = tt_key(b);
   tt.prefetch(key);
-  prefetch_evaluation(b, s.pawns);
+  prefetch_evaluation(b, s.pawns, s.evals);
   prefetch_refutation(s.refutations, refutation_key(b));
   // The children's line. Clearing its first entry is enough: a line is read up
   // to its first 0, and only after a child has written its own.
@@ -95,7 +95,7 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
   node.root = ply == 0;
   const Bitboard hanging = hanging_pieces(b);
   // As in the quiescence search, evaluated while the table's line arrives.
-  const int own_eval = node.in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b, s.pawns);
+  const int own_eval = node.in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b, s.pawns, s.evals);
   const std::optional<TTEntry> entry = tt.probe(key);
   const bool entry_has_move = entry && entry->move && entry->depth >= 1;
   if (entry) {

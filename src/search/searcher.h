@@ -65,7 +65,7 @@ struct LineWindow {
 };
 
 // What one thread's search changes: its own copy of the position, its stack,
-// its move-ordering memories and its pawn cache.
+// its move-ordering memories and its evaluation caches.
 class Searcher {
  public:
   Searcher(int id, SearchShared& shared) : id(id), shared(shared) {}
@@ -79,6 +79,7 @@ class Searcher {
   History history;
   RefutationTable refutations;
   PawnCache pawns;
+  EvalCache evals;
   std::atomic<uint64_t> nodes{0};
   std::atomic<uint64_t> tb_hits{0};  // positions the tables answered for
 

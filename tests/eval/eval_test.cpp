@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "probe.h"
@@ -55,6 +56,31 @@ TEST(Interpolate, PromotedMaterialGivesANegativeEndgameWeight) {
   Probe probe("rnbqkbnr/pppppppp/8/8/3Q4/8/1PPPPPPP/RNBQKBNR w KQkq - 0 1");
   probe.ctx.acc[WHITE] = {100, 50};
   EXPECT_EQ(interpolate(probe.ctx), 105);
+}
+
+TEST(EvalCache, HitReturnsTheStoredEvaluation) {
+  const auto evals = std::make_unique<EvalCache>();
+  Probe probe("r1bqkb1r/pp3ppp/2n1pn2/2pp4/3P4/2PBPN2/PP3PPP/RNBQK2R w KQkq - 0 6");
+  const Board& b = *probe.board;
+  const int plain = evaluate(b, test_pawns());
+  EXPECT_EQ(evaluate(b, test_pawns(), *evals), plain);
+  EvalEntry& entry = evals->entry(eval_entry_key(b));
+  EXPECT_EQ(entry.key, eval_entry_key(b));
+  entry.value += 7;  // a hit is read, not recomputed
+  EXPECT_EQ(evaluate(b, test_pawns(), *evals), plain + 7);
+}
+
+// The rook shut in by its king weighs less while the king may still castle:
+// the two positions must not share a cached value.
+TEST(EvalCache, CastlingRightsAreOfTheKey) {
+  const auto evals = std::make_unique<EvalCache>();
+  Probe with_rights("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+  Probe without("4k3/8/8/8/8/8/8/4K2R w - - 0 1");
+  const int plain_with = evaluate(*with_rights.board, test_pawns());
+  const int plain_without = evaluate(*without.board, test_pawns());
+  ASSERT_NE(plain_with, plain_without);
+  EXPECT_EQ(evaluate(*with_rights.board, test_pawns(), *evals), plain_with);
+  EXPECT_EQ(evaluate(*without.board, test_pawns(), *evals), plain_without);
 }
 
 std::string run_engine(const std::string& input) {
