@@ -53,7 +53,7 @@ int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSt
 
   // Evaluated before the table is read, so that the evaluation runs while the
   // entry's line arrives; an entry's own evaluation still wins where there is one.
-  const int own_eval = in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b, s.pawns, s.evals);
+  const int own_eval = s.node_eval(ss, in_check);
   if (const std::optional<TTEntry> entry = tt.probe(key)) {
     if (can_return_tt(type == PV, *entry, depth, beta, ply)) {
       tt.refresh(key);

@@ -95,7 +95,7 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
   node.root = ply == 0;
   const Bitboard hanging = hanging_pieces(b);
   // As in the quiescence search, evaluated while the table's line arrives.
-  const int own_eval = node.in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(b, s.pawns, s.evals);
+  const int own_eval = s.node_eval(ss, node.in_check);
   const std::optional<TTEntry> entry = tt.probe(key);
   const bool entry_has_move = entry && entry->move && entry->depth >= 1;
   if (entry) {

@@ -119,6 +119,12 @@ class Searcher {
   // The value of a drawn node for the side to move.
   int draw_score() const { return shared.draw_score[board.turn]; }
 
+  // The node's own evaluation: none in check, and below a null move the
+  // negated one of the node above, whose pieces stand as they did.
+  int node_eval(const SearchStack* ss, bool in_check) {
+    return in_check ? -INF_SCORE : ss->null_child ? -(ss - 1)->eval : evaluate(board, pawns, evals);
+  }
+
  private:
   bool abort_allowed = false;  // false while the main thread's first iteration runs
   int32_t time_limit = 0;      // milliseconds from the budget start; 0: none
