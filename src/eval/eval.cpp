@@ -37,7 +37,7 @@ void init_eval_tables() {
 }
 
 void prefetch_evaluation(const Board& b, PawnCache& pawns, EvalCache& evals) {
-  __builtin_prefetch(&evals.entry(eval_entry_key(b)));
+  evals.prefetch(eval_entry_key(b));
   __builtin_prefetch(&pawns.entry(b));
 }
 

@@ -42,6 +42,7 @@ struct EvalCache {
   EvalEntry entries[SIZE] = {};
 
   EvalEntry& entry(uint64_t key) { return entries[key & (SIZE - 1)]; }
+  void prefetch(uint64_t key) const { __builtin_prefetch(&entries[key & (SIZE - 1)]); }
 };
 
 int evaluate(const Board& b, PawnCache& pawns);

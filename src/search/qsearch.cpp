@@ -101,7 +101,7 @@ int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSt
 
     int score;
     if (depth >= LAST_SEARCHED_DEPTH || in_check) {
-      tt.prefetch(tt_key_after(b, move));
+      s.prefetch_child(move);
       play(b, move);
       score = -qsearch(s, -beta, -alpha, depth - 1, child_type(type), ss + 1, child_pv);
       undo(b);

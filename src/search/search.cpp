@@ -159,8 +159,8 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
     if (node.root && !s.searches_at_root(move)) continue;
     const bool first = ++moves == 1;
     if (node.root) s.report_current_move(move, moves + s.line_index, depth);
-    // The child's bucket is on its way while the move is looked at and made.
-    tt.prefetch(tt_key_after(b, move));
+    // The child's first reads are on their way while the move is looked at and made.
+    s.prefetch_child(move);
 
     ExchangeValue exchange = sorter.exchange();
     const int check = gives_check(b, move);

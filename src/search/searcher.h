@@ -119,6 +119,15 @@ class Searcher {
   // The value of a drawn node for the side to move.
   int draw_score() const { return shared.draw_score[board.turn]; }
 
+  // Starts loading what the node after m reads first: its table bucket, and
+  // its cached evaluation, whose key is the same for a move that keeps the
+  // castling rights.
+  void prefetch_child(Move m) const {
+    const uint64_t key = tt_key_after(board, m);
+    shared.table->prefetch(key);
+    evals.prefetch(key);
+  }
+
   // The node's own evaluation: none in check, and below a null move the
   // negated one of the node above, whose pieces stand as they did.
   int node_eval(const SearchStack* ss, bool in_check) {
