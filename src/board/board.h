@@ -85,6 +85,10 @@ inline Bitboard pieces(const Board& b, Color c, PieceType t1, PieceType t2) {
 }
 inline Color color_on(const Board& b, Square s) { return b.by_color[WHITE] & bit(s) ? WHITE : BLACK; }
 
+// The position's key with its castling rights mixed in: the transposition
+// table's key and the evaluation cache's both start from it.
+inline uint64_t key_with_castling(const Board& b) { return b.st->key ^ castling_keys[b.st->crights]; }
+
 // The empty board, White to move, with a fresh state stack and no castling.
 void clear(Board& b);
 // With `chess960`, a castling right may name any rook of the back rank, with

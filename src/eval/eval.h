@@ -34,7 +34,7 @@ struct EvalEntry {
   int32_t value;
 };
 
-inline uint64_t eval_entry_key(const Board& b) { return b.st->key ^ castling_keys[b.st->crights]; }
+inline uint64_t eval_entry_key(const Board& b) { return key_with_castling(b); }
 
 struct EvalCache {
   // As the pawn cache: small enough to stay near the core.

@@ -88,10 +88,8 @@ struct TranspositionTable {
 
 // The position's key with the castling rights and en-passant square mixed in.
 inline uint64_t tt_key(const Board& b) {
-  const GameState* st = b.st;
-  uint64_t key = st->key ^ castling_keys[st->crights];
-  if (st->ep_square != NO_SQUARE) key ^= ep_keys[st->ep_square];
-  return key;
+  const Square ep = b.st->ep_square;
+  return ep != NO_SQUARE ? key_with_castling(b) ^ ep_keys[ep] : key_with_castling(b);
 }
 
 // The key of the position after the move, to prefetch its bucket early. Changes
@@ -102,8 +100,7 @@ inline uint64_t tt_key_after(const Board& b, Move m) {
   const Square from = move_from(m), to = move_to(m);
   const PieceType piece = b.piece_on[from];
   const PieceType arriving = move_kind(m) == PROMOTION ? promotion_type(m) : piece;
-  uint64_t key = b.st->key ^ turn_key ^ castling_keys[b.st->crights] ^ piece_keys[us][piece][from] ^
-                 piece_keys[us][arriving][to];
+  uint64_t key = key_with_castling(b) ^ turn_key ^ piece_keys[us][piece][from] ^ piece_keys[us][arriving][to];
   if (b.piece_on[to] != NO_PIECE) key ^= piece_keys[us ^ 1][b.piece_on[to]][to];
   return key;
 }
