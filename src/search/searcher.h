@@ -119,13 +119,14 @@ class Searcher {
   // The value of a drawn node for the side to move.
   int draw_score() const { return shared.draw_score[board.turn]; }
 
-  // Starts loading what the node after m reads first: its table bucket, and
-  // its cached evaluation, whose key is the same for a move that keeps the
-  // castling rights.
+  // Starts loading what the node after m reads first: its table bucket, its
+  // cached evaluation, whose key is the same for a move that keeps the
+  // castling rights, and its pawn entry.
   void prefetch_child(Move m) const {
     const uint64_t key = tt_key_after(board, m);
     shared.table->prefetch(key);
     evals.prefetch(key);
+    pawns.prefetch(pawn_entry_key_after(board, m));
   }
 
   // The node's own evaluation: none in check, and below a null move the
