@@ -221,7 +221,7 @@ void undo(Board& b) {
       add_piece(b, other, PAWN, mover == WHITE ? to - 8 : to + 8, false);
   }
   b.turn = mover;
-  if (mover == BLACK) b.move_number -= 1;
+  b.move_number -= mover == BLACK;
   --b.st;
 }
 

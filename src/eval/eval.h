@@ -16,7 +16,7 @@ struct PawnEntry {
 
 // The cache's key: the pawn key less the side to move, which no cached term
 // reads, so that both sides to move share an entry.
-inline uint64_t pawn_entry_key(const Board& b) { return b.st->pawn_key ^ (b.turn == BLACK ? turn_key : 0); }
+inline uint64_t pawn_entry_key(const Board& b) { return b.st->pawn_key ^ (turn_key & (uint64_t(0) - b.turn)); }
 
 struct PawnCache {
   // Small enough to stay in the core's own cache beside the attack tables:

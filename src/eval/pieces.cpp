@@ -187,5 +187,7 @@ void eval_pieces(EvalContext& ctx) {
   const Bitboard ours = b.by_color[us];
   const Bitboard loose = (ctx.our_pawns & ~st.attacks[us][ALL_ATTACKS]) |
                          (ours & ~ctx.our_pawns & (~our_pawn_attacks | st.attacks[them][PAWN]));
-  for (Bitboard set = loose & st.attacks[them][ALL_ATTACKS]; set;) acc -= THREAT_PENALTY.by_type[b.piece_on[pop_lsb(set)]];
+  // Counted by type, without a loop over the pieces, whose number no branch predicts.
+  const Bitboard threatened = loose & st.attacks[them][ALL_ATTACKS];
+  for (PieceType t = PAWN; t <= KING; ++t) acc -= popcount(threatened & b.by_type[t]) * THREAT_PENALTY.by_type[t];
 }
