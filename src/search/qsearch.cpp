@@ -79,6 +79,9 @@ int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSt
     const Move move = sorter.next();
     ss->current_move = move;
     if (!move) break;
+    // As in the main search, the child's first reads are on their way while
+    // the move is tested: the hint for a move pruned below costs little.
+    s.prefetch_child(move);
 
     ExchangeValue exchange = sorter.exchange();
     const int check = gives_check(b, move);
@@ -101,7 +104,6 @@ int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSt
 
     int score;
     if (depth >= LAST_SEARCHED_DEPTH || in_check) {
-      s.prefetch_child(move);
       play(b, move);
       score = -qsearch(s, -beta, -alpha, depth - 1, child_type(type), ss + 1, child_pv);
       undo(b);
