@@ -71,6 +71,9 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
   tt.prefetch(key);
   prefetch_evaluation(b, s.pawns, s.evals);
   prefetch_refutation(s.refutations, refutation_key(b));
+  // The null move's child evaluates nothing before it reads its bucket, so
+  // that bucket is fetched now, wherever a null move may follow.
+  if (type != PV && !ss->skip_null && !b.st->checkers) tt.prefetch(tt_key_after_null(b));
   // The children's line. Clearing its first entry is enough: a line is read up
   // to its first 0, and only after a child has written its own.
   Move child_pv[MAX_PLY];

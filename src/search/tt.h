@@ -105,6 +105,9 @@ inline uint64_t tt_key_after(const Board& b, Move m) {
   return key;
 }
 
+// The key after the null move, which clears the en-passant square.
+inline uint64_t tt_key_after_null(const Board& b) { return key_with_castling(b) ^ turn_key; }
+
 // Mate and tablebase scores are stored as distances from the node, not from
 // the root: a tablebase win at the node stays below the mates.
 inline int score_to_tt(int score, int ply) {
