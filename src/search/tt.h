@@ -93,8 +93,8 @@ inline uint64_t tt_key(const Board& b) {
 }
 
 // The key of the position after the move, to prefetch its bucket early. Changes
-// of castling rights and of the en-passant square are left out, so for the
-// moves that make them the hint misses.
+// of castling rights and of the en-passant square, and the pawn taken en
+// passant, are left out, so for the moves that make them the hint misses.
 inline uint64_t tt_key_after(const Board& b, Move m) {
   const Color us = b.turn;
   const Square from = move_from(m), to = move_to(m);

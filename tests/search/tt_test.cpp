@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "movegen/movegen.h"
+
 // A failed allocation must come back as a null pointer, not end the test.
 #ifdef __SANITIZE_ADDRESS__
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
@@ -142,6 +144,36 @@ TEST(TTScores, TablebaseScoresAreStoredRelativeToTheNode) {
   EXPECT_EQ(score_to_tt(5 - TB_WIN_SCORE, 3), 2 - TB_WIN_SCORE);
   EXPECT_EQ(score_from_tt(2 - TB_WIN_SCORE, 7), 9 - TB_WIN_SCORE);
   EXPECT_LT(score_to_tt(TB_WIN_SCORE - 3, 3), MATE_RANGE);
+}
+
+// The keys worked out before a move, for prefetching, are the ones the child
+// has: after every move but en passant that changes neither the castling
+// rights nor the en-passant square, and after the null move, which clears it.
+TEST(TTKeys, KeysAfterAMoveAreTheChildsKeys) {
+  const char* fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+      "8/2P2k2/8/8/3pP3/8/5K2/1r6 b - e3 0 1",
+  };
+  for (const char* fen : fens) {
+    Board b;
+    set_fen(b, fen);
+    const uint64_t after_null = tt_key_after_null(b);
+    play(b, 0);
+    EXPECT_EQ(after_null, tt_key(b)) << fen;
+    undo(b);
+    Move moves[MAX_MOVES];
+    const Move* end = gen_moves(b, moves);
+    for (const Move* m = moves; m != end; ++m) {
+      const uint64_t predicted = tt_key_after(b, *m);
+      const std::string text = move_to_text(b, *m);
+      const int rights = b.st->crights;
+      play(b, *m);
+      if (move_kind(*m) != EN_PASSANT && b.st->crights == rights && b.st->ep_square == NO_SQUARE)
+        EXPECT_EQ(predicted, tt_key(b)) << fen << " " << text;
+      undo(b);
+    }
+  }
 }
 
 TTEntry entry(Bound bound, int depth, int score) {
