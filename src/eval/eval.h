@@ -15,8 +15,9 @@ struct PawnEntry {
 };
 
 // The cache's key: the pawn key less the side to move, which no cached term
-// reads, so that both sides to move share an entry.
-inline uint64_t pawn_entry_key(const Board& b) { return b.st->pawn_key ^ (turn_key & (uint64_t(0) - b.turn)); }
+// reads, so that both sides to move share an entry. The turn's key is masked
+// in, all ones for Black, rather than chosen by a branch the search cannot predict.
+inline uint64_t pawn_entry_key(const Board& b) { return b.st->pawn_key ^ (turn_key & -uint64_t(b.turn)); }
 
 struct PawnCache {
   // Small enough to stay in the core's own cache beside the attack tables:
