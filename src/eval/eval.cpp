@@ -38,7 +38,7 @@ void init_eval_tables() {
 
 void prefetch_evaluation(const Board& b, PawnCache& pawns, EvalCache& evals) {
   evals.prefetch(eval_entry_key(b));
-  __builtin_prefetch(&pawns.entry(b));
+  pawns.prefetch(pawn_entry_key(b));
 }
 
 int evaluate(const Board& b, PawnCache& pawns, EvalCache& evals) {
