@@ -40,7 +40,7 @@ for ((i = 0; i < runs; ++i)); do
     if [ -z "${signature[$k]:-}" ]; then
       signature[$k]=$sig
     elif [ "$sig" != "${signature[$k]}" ]; then
-      echo "${builds[k]} gave signature $sig, then ${signature[$k]}" >&2
+      echo "${builds[k]} gave signature ${signature[$k]}, then $sig" >&2
       exit 1
     fi
     times[$k]+="$seconds "
