@@ -214,9 +214,12 @@ SearchResult Searcher::iterate() {
         root_moves[line_index].score = search_line(std::min(depth + depth_offset, max_depth), windows[line_index]);
       }
       line_index = 0;
-      // A later line may have found more than an earlier one: best first.
-      std::stable_sort(root_moves.begin(), root_moves.begin() + lines,
-                       [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
+      // A later line may have found more than an earlier one: best first,
+      // equal scores in their order. An insertion for the few lines, where
+      // std::stable_sort's buffer draws a deprecation warning from clang 19.
+      for (int k = 1; k < lines; ++k)
+        for (int j = k; j > 0 && root_moves[j].score > root_moves[j - 1].score; --j)
+          std::swap(root_moves[j], root_moves[j - 1]);
       completed_depth = depth;
       if (is_main())
         for (int k = 0; k < lines; ++k) print_line(k, depth, root_moves[k].score, Bound::Exact);
