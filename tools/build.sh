@@ -18,20 +18,27 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 options=(-DCMAKE_BUILD_TYPE=Release -DKELVARIN_ARCH=auto "$@")
 profiles=$PWD/build-pgo/profiles
 
-# clang without its llvm-profdata could build no profile-guided engine, which
-# would be slower than GCC's.
+# Prints the newest clang installed with its llvm-profdata: Debian installs a
+# later release as clang++-N beside the default clang++, and a later release
+# tunes for later processors. clang without its llvm-profdata could build no
+# profile-guided engine, which would be slower than GCC's.
 clang_with_profiles() {
-  command -v clang++ >/dev/null || return 1
-  local major
-  major=$(clang++ -dumpversion | cut -d. -f1)
-  command -v "llvm-profdata-$major" >/dev/null || command -v llvm-profdata >/dev/null
+  local candidate major
+  for candidate in $(compgen -c clang++- | grep -E '^clang\+\+-[0-9]+$' | sort -t- -k2 -nru) clang++; do
+    command -v "$candidate" >/dev/null || continue
+    major=$("$candidate" -dumpversion | cut -d. -f1)
+    if command -v "llvm-profdata-$major" >/dev/null ||
+      { [ "$candidate" = clang++ ] && command -v llvm-profdata >/dev/null; }; then
+      command -v "$candidate"
+      return 0
+    fi
+  done
+  return 1
 }
 if [ -n "${CXX:-}" ]; then
   compiler=$(command -v "$CXX") || { echo "build.sh: no compiler $CXX" >&2; exit 1; }
-elif clang_with_profiles; then
-  compiler=$(command -v clang++)
 else
-  compiler=
+  compiler=$(clang_with_profiles) || compiler=
 fi
 if [ -n "$compiler" ]; then
   options=(-DCMAKE_CXX_COMPILER="$compiler" "${options[@]}")

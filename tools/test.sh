@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-deps.sh cmake make g++ clang llvm libfathom-dev libgtest-dev xboard polyglot xvfb xauth stockfish
+tools/install-deps.sh cmake make g++ clang llvm clang-19 llvm-19 libfathom-dev libgtest-dev xboard polyglot xvfb xauth stockfish
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs tools/build.sh -DKELVARIN_REQUIRE_TESTS=ON
