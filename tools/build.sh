@@ -5,8 +5,9 @@
 # optimised by what the training counted (profile-guided optimisation). Where
 # the compiler cannot do that (it takes GCC 11 or later, or clang with its
 # llvm-profdata), build/ is a plain Release build.
-# The compiler is $CXX when set, else clang++ where it is installed with its
-# llvm-profdata (its engine is the faster, see README.md), else CMake's choice.
+# The compiler is $CXX when set, else the newest clang installed with its
+# llvm-profdata (clang++-19 before clang++; its engine is the faster, see
+# README.md), else CMake's choice.
 # Arguments go to CMake for both builds, e.g. -DKELVARIN_ARCH=x86-64-v2 for an
 # engine to be copied to other machines, or -DKELVARIN_REQUIRE_TESTS=ON.
 # The number of build jobs is CMAKE_BUILD_PARALLEL_LEVEL, else every processor.
