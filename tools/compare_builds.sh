@@ -10,17 +10,18 @@
 # Usage: tools/compare_builds.sh [-n RUNS] [-c PROCESSOR] OLD NEW   (defaults: 20 runs each, the last processor)
 set -euo pipefail
 
+usage() { echo "usage: $0 [-n RUNS] [-c PROCESSOR] OLD NEW" >&2; exit 2; }
 runs=20
 processor=$(($(nproc) - 1))
 while getopts n:c: flag; do
   case $flag in
     n) runs=$OPTARG ;;
     c) processor=$OPTARG ;;
-    *) echo "usage: $0 [-n RUNS] [-c PROCESSOR] OLD NEW" >&2; exit 2 ;;
+    *) usage ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -eq 2 ] || { echo "usage: $0 [-n RUNS] [-c PROCESSOR] OLD NEW" >&2; exit 2; }
+[ $# -eq 2 ] || usage
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "runs must be a positive number: $runs" >&2; exit 2; }
 builds=("$1" "$2")
 
