@@ -36,11 +36,6 @@ void init_eval_tables() {
   init_kbnk_corner();
 }
 
-void prefetch_evaluation(const Board& b, PawnCache& pawns, EvalCache& evals) {
-  evals.prefetch(eval_entry_key(b));
-  pawns.prefetch(pawn_entry_key(b));
-}
-
 int evaluate(const Board& b, PawnCache& pawns, EvalCache& evals) {
   const uint64_t key = eval_entry_key(b);
   EvalEntry& entry = evals.entry(key);

@@ -26,27 +26,7 @@ struct PawnCache {
   PawnEntry entries[SIZE] = {};
 
   PawnEntry& entry(const Board& b) { return entries[pawn_entry_key(b) & (SIZE - 1)]; }
-  void prefetch(uint64_t key) const { __builtin_prefetch(&entries[key & (SIZE - 1)]); }
 };
-
-// The cache's key after the move, to prefetch its entry early: only the moves
-// of pawns and kings and the captures of pawns change it. Castling, which is
-// rare, is left out, so for it the hint misses.
-inline uint64_t pawn_entry_key_after(const Board& b, Move m) {
-  const Color us = b.turn;
-  const Square from = move_from(m), to = move_to(m);
-  const PieceType piece = b.piece_on[from];
-  uint64_t key = pawn_entry_key(b);
-  if (piece == PAWN) {
-    if (move_kind(m) != PROMOTION) key ^= piece_keys[us][PAWN][to];
-    key ^= piece_keys[us][PAWN][from];
-    if (move_kind(m) == EN_PASSANT) key ^= piece_keys[us ^ 1][PAWN][us == WHITE ? to - 8 : to + 8];
-  } else if (piece == KING && move_kind(m) != CASTLING) {
-    key ^= piece_keys[us][KING][from] ^ piece_keys[us][KING][to];
-  }
-  if (b.piece_on[to] == PAWN) key ^= piece_keys[us ^ 1][PAWN][to];
-  return key;
-}
 
 // Whole evaluations by position: one reached again by another order of moves
 // is not evaluated anew. Each searcher owns one, as it does a pawn cache.
@@ -69,5 +49,3 @@ struct EvalCache {
 int evaluate(const Board& b, PawnCache& pawns);
 // The same value, taken from `evals` where it holds the position.
 int evaluate(const Board& b, PawnCache& pawns, EvalCache& evals);
-// Starts loading what evaluate(b) will read from memory: its cached terms.
-void prefetch_evaluation(const Board& b, PawnCache& pawns, EvalCache& evals);

@@ -31,8 +31,6 @@ int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSt
   Board& b = s.board;
   TranspositionTable& tt = *s.shared.table;
   const uint64_t key = tt_key(b);
-  tt.prefetch(key);
-  prefetch_evaluation(b, s.pawns, s.evals);
   s.count_node();
 
   const bool in_check = b.st->checkers != 0;

@@ -68,8 +68,6 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
   Board& b = s.board;
   TranspositionTable& tt = *s.shared.table;
   const uint64_t key = tt_key(b);
-  tt.prefetch(key);
-  prefetch_evaluation(b, s.pawns, s.evals);
   prefetch_refutation(s.refutations, refutation_key(b));
   // The null move's child evaluates nothing before it reads its bucket, so
   // that bucket is fetched now, wherever a null move may follow.

@@ -93,14 +93,14 @@ inline uint64_t tt_key(const Board& b) {
 }
 
 // The key of the position after the move, to prefetch its bucket early. Changes
-// of castling rights and of the en-passant square, and the pawn taken en
-// passant, are left out, so for the moves that make them the hint misses.
+// of castling rights and of the en-passant square, the pawn taken en passant
+// and the piece a pawn promotes to are left out, so for the moves that make
+// them the hint misses.
 inline uint64_t tt_key_after(const Board& b, Move m) {
   const Color us = b.turn;
   const Square from = move_from(m), to = move_to(m);
   const PieceType piece = b.piece_on[from];
-  const PieceType arriving = move_kind(m) == PROMOTION ? promotion_type(m) : piece;
-  uint64_t key = key_with_castling(b) ^ turn_key ^ piece_keys[us][piece][from] ^ piece_keys[us][arriving][to];
+  uint64_t key = key_with_castling(b) ^ turn_key ^ piece_keys[us][piece][from] ^ piece_keys[us][piece][to];
   if (b.piece_on[to] != NO_PIECE) key ^= piece_keys[us ^ 1][b.piece_on[to]][to];
   return key;
 }

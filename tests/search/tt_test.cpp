@@ -147,8 +147,9 @@ TEST(TTScores, TablebaseScoresAreStoredRelativeToTheNode) {
 }
 
 // The keys worked out before a move, for prefetching, are the ones the child
-// has: after every move but en passant that changes neither the castling
-// rights nor the en-passant square, and after the null move, which clears it.
+// has: after every move but en passant and promotions that changes neither
+// the castling rights nor the en-passant square, and after the null move,
+// which clears it.
 TEST(TTKeys, KeysAfterAMoveAreTheChildsKeys) {
   const char* fens[] = {
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -169,7 +170,7 @@ TEST(TTKeys, KeysAfterAMoveAreTheChildsKeys) {
       const std::string text = move_to_text(b, *m);
       const int rights = b.st->crights;
       play(b, *m);
-      if (move_kind(*m) != EN_PASSANT && b.st->crights == rights && b.st->ep_square == NO_SQUARE)
+      if (move_kind(*m) != EN_PASSANT && move_kind(*m) != PROMOTION && b.st->crights == rights && b.st->ep_square == NO_SQUARE)
         EXPECT_EQ(predicted, tt_key(b)) << fen << " " << text;
       undo(b);
     }
