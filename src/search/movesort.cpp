@@ -149,12 +149,12 @@ void MoveSorter::init(const Board& b, int node_depth, const SearchStack* stack, 
   const Color us = b.turn;
   mode = depth > 0 || st->checkers ? AllMoves : depth == 0 ? CapturesAndChecks : CapturesOnly;
 
+  const Bitboard enemies = b.by_color[us ^ 1];
   Move moves[MAX_MOVES];
   Move* end = moves;
   if (mode == AllMoves) {
     end = gen_moves(b, moves);
   } else {
-    const Bitboard enemies = b.by_color[us ^ 1];
     end = gen_piece_moves(b, enemies, end, true);
     Bitboard pawn_targets = enemies | last_rank(us);
     if (st->ep_square != NO_SQUARE) pawn_targets |= bit(st->ep_square);
@@ -177,7 +177,7 @@ void MoveSorter::init(const Board& b, int node_depth, const SearchStack* stack, 
     int score;
     if (m == best_move) {
       score = BEST_MOVE_SCORE;
-    } else if (!is_tactical(b, m)) {
+    } else if (!is_tactical(enemies, m)) {
       if (m == killer0)
         score = KILLER_SCORES[0];
       else if (m == killer1)

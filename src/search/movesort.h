@@ -15,9 +15,13 @@ int see(const Board& b, Move m);
 
 // Captures (en passant included) and promotions of the side to move; castling
 // is not tactical, though in Chess960 its king may go to its own rook's square.
-inline bool is_tactical(const Board& b, Move m) {
-  return (b.by_color[b.turn ^ 1] & bit(move_to(m))) || move_kind(m) == EN_PASSANT || move_kind(m) == PROMOTION;
+// `enemies` are the pieces of the side not to move: a loop over many moves
+// reads them once.
+inline bool is_tactical(Bitboard enemies, Move m) {
+  static_assert(PROMOTION == EN_PASSANT + 1);
+  return bool(enemies & bit(move_to(m))) | (unsigned(move_kind(m) - EN_PASSANT) <= 1);
 }
+inline bool is_tactical(const Board& b, Move m) { return is_tactical(b.by_color[b.turn ^ 1], m); }
 
 // Quiet-move scores [side to move][moving piece][destination], kept below
 // HISTORY_LIMIT in magnitude; zeroed at each search start.
