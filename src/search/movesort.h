@@ -16,10 +16,10 @@ int see(const Board& b, Move m);
 // Captures (en passant included) and promotions of the side to move; castling
 // is not tactical, though in Chess960 its king may go to its own rook's square.
 // `enemies` are the pieces of the side not to move: a loop over many moves
-// reads them once.
+// reads them once. Both tests are made, without a branch between them.
 inline bool is_tactical(Bitboard enemies, Move m) {
   static_assert(PROMOTION == EN_PASSANT + 1);
-  return bool(enemies & bit(move_to(m))) | (unsigned(move_kind(m) - EN_PASSANT) <= 1);
+  return int(bool(enemies & bit(move_to(m)))) | int(unsigned(move_kind(m) - EN_PASSANT) <= 1);
 }
 inline bool is_tactical(const Board& b, Move m) { return is_tactical(b.by_color[b.turn ^ 1], m); }
 
