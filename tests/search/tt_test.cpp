@@ -170,8 +170,10 @@ TEST(TTKeys, KeysAfterAMoveAreTheChildsKeys) {
       const std::string text = move_to_text(b, *m);
       const int rights = b.st->crights;
       play(b, *m);
-      if (move_kind(*m) != EN_PASSANT && move_kind(*m) != PROMOTION && b.st->crights == rights && b.st->ep_square == NO_SQUARE)
+      const bool hinted = move_kind(*m) != EN_PASSANT && move_kind(*m) != PROMOTION;
+      if (hinted && b.st->crights == rights && b.st->ep_square == NO_SQUARE) {
         EXPECT_EQ(predicted, tt_key(b)) << fen << " " << text;
+      }
       undo(b);
     }
   }
