@@ -61,8 +61,9 @@ for cpu in "${cpus[@]}"; do pairs_on "$cpu" >"$work/$cpu" & done
 for job in $(jobs -p); do wait "$job" || exit 1; done
 cat "$work"/* >"$work/all"
 
-read -r old_sig new_sig <<<"$(head -n 1 "$work/all" | awk '{ print $1, $3 }')"
-if awk -v o="$old_sig" '$1 != o || $3 != o { bad = 1 } END { exit !bad }' "$work/all"; then
+# Every run, of either build, must give the first run's signature.
+signature=$(awk 'NR == 1 { print $1 }' "$work/all")
+if awk -v s="$signature" '$1 != s || $3 != s { bad = 1 } END { exit !bad }' "$work/all"; then
   echo "the builds search differently or change their result: signatures $(awk '{ print $1, $3 }' "$work/all" | sort -u | tr '\n' ' ')" >&2
   exit 1
 fi
@@ -73,7 +74,7 @@ read -r old_min old_q1 old_med <<<"$(awk '{ print $2 }' "$work/all" | figures)"
 read -r new_min new_q1 new_med <<<"$(awk '{ print $4 }' "$work/all" | figures)"
 pairs=$(wc -l <"$work/all")
 
-echo "bench signature $old_sig, $pairs pairs of runs in turn on processor(s) $processors"
+echo "bench signature $signature, $pairs pairs of runs in turn on processor(s) $processors"
 printf '%-10s %9s %14s %9s\n' "" fastest "lower quartile" median
 printf '%-10s %9.3f %14.3f %9.3f   seconds, %s\n' OLD "$old_min" "$old_q1" "$old_med" "${builds[0]}"
 printf '%-10s %9.3f %14.3f %9.3f   seconds, %s\n' NEW "$new_min" "$new_q1" "$new_med" "${builds[1]}"
