@@ -9,6 +9,7 @@ Bitboard knight_attacks[64];
 Bitboard pawn_attacks[2][64];
 Bitboard bishop_pseudo_attacks[64];
 Bitboard rook_pseudo_attacks[64];
+Bitboard pseudo_attacks[2][6][64];
 Bitboard segment[64][64];
 Bitboard ray[64][64];
 int distance[64][64];
@@ -74,6 +75,10 @@ void init_leapers() {
     pawn_attacks[BLACK][s] = offset_bb(s, -1, -1) | offset_bb(s, -1, 1);
     bishop_pseudo_attacks[s] = bishop_attacks(s, 0);
     rook_pseudo_attacks[s] = rook_attacks(s, 0);
+    for (Color c : {WHITE, BLACK}) {
+      pseudo_attacks[c][PAWN][s] = pawn_attacks[c][s];
+      for (PieceType t = KNIGHT; t <= KING; ++t) pseudo_attacks[c][t][s] = piece_attacks(t, s, 0);
+    }
   }
 }
 

@@ -56,6 +56,9 @@ extern Bitboard knight_attacks[64];
 extern Bitboard pawn_attacks[2][64];
 extern Bitboard bishop_pseudo_attacks[64];
 extern Bitboard rook_pseudo_attacks[64];
+// pseudo_attacks[c][t][s]: what a piece of colour c and type t on s attacks
+// on an empty board (a pawn's captures).
+extern Bitboard pseudo_attacks[2][6][64];
 // segment[a][b]: squares walked from a to b on a shared line, a excluded, b included.
 extern Bitboard segment[64][64];
 // ray[a][b]: from a (excluded) through b up to the board edge.
@@ -115,6 +118,13 @@ inline Bitboard piece_attacks(PieceType type, Square s, Bitboard occupancy) {
     case QUEEN: return queen_attacks(s, occupancy);
     default: return king_attacks[s];
   }
+}
+
+// Whether a piece of colour c and type t on s attacks `target`: its line
+// there is free of `occupancy`. No attack set is built and no branch taken on
+// the type, which a loop over moves could not predict.
+inline bool attacks_square(Color c, PieceType t, Square s, Square target, Bitboard occupancy) {
+  return int(bool(pseudo_attacks[c][t][s] & bit(target))) & int(!(segment[s][target] & occupancy & ~bit(target)));
 }
 
 void init_magics();

@@ -54,11 +54,10 @@ int gives_check(const Board& b, Move m) {
 
   if ((b.st->dcheckers & bit(from)) && !(ray[ksq][from] & bit(to))) return 2;
 
-  if (move_kind(m) == PROMOTION) return piece_attacks(promotion_type(m), to, occ ^ bit(from)) & bit(ksq) ? 1 : 0;
-
-  const PieceType piece = b.piece_on[from];
-  const Bitboard direct = piece == PAWN ? pawn_attacks[us][to] : piece_attacks(piece, to, occ);
-  if (direct & bit(ksq)) return 1;
+  // The mover's square emptied, as after the move: a promotion may open its own
+  // line to the king, while any other piece that stood in such a line was checking already.
+  const PieceType piece = move_kind(m) == PROMOTION ? promotion_type(m) : b.piece_on[from];
+  if (attacks_square(us, piece, to, ksq, occ ^ bit(from))) return 1;
 
   if (move_kind(m) == EN_PASSANT) {
     const Square captured = us == WHITE ? to - 8 : to + 8;

@@ -220,8 +220,8 @@ void gen_quiet_checks(const Board& b, MoveWriter& sink) {
   if (pieces(b, us, PAWN) & knight_attacks[eksq] & pawn_attack_span[them][eksq])
     gen_pawn_moves<us>(b, pawn_attacks[them][eksq] & ~occ, false, sink);
 
-  for (PieceType type : {KNIGHT, BISHOP, ROOK, QUEEN}) {
-    const Bitboard checks = piece_attacks(type, eksq, occ);
+  // The type is a template argument so that each attack lookup is a direct one.
+  const auto gen_checks_by = [&]<PieceType type>(Bitboard checks) {
     for (Bitboard set = pieces(b, us, type); set;) {
       const Square from = pop_lsb(set);
       Bitboard targets = piece_attacks(type, from, occ);
@@ -229,7 +229,12 @@ void gen_quiet_checks(const Board& b, MoveWriter& sink) {
       targets &= st->dcheckers & bit(from) ? checks | ~ray[eksq][from] : checks;
       sink.add_all(from, legal_targets<us>(b, from, targets & ~occ));
     }
-  }
+  };
+  const Bitboard diagonal_checks = bishop_attacks(eksq, occ), straight_checks = rook_attacks(eksq, occ);
+  gen_checks_by.template operator()<KNIGHT>(knight_attacks[eksq]);
+  gen_checks_by.template operator()<BISHOP>(diagonal_checks);
+  gen_checks_by.template operator()<ROOK>(straight_checks);
+  gen_checks_by.template operator()<QUEEN>(diagonal_checks | straight_checks);
 }
 
 // Runs a generator for the side to move into the sink.

@@ -120,6 +120,5 @@ bool refutes_threat(const Board& b, Move m, Move threat) {
   if (THREAT_VALUE[b.piece_on[threat_to]] > THREAT_VALUE[b.piece_on[threat_from]]) return false;
   // The piece arriving on mt defends the threatened square.
   const PieceType piece = move_kind(m) == PROMOTION ? promotion_type(m) : b.piece_on[mf];
-  const Bitboard defended = piece == PAWN ? pawn_attacks[b.turn][mt] : piece_attacks(piece, mt, b.st->occ);
-  return (defended & bit(threat_to)) != 0;
+  return attacks_square(b.turn, piece, mt, threat_to, b.st->occ);
 }

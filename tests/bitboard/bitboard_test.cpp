@@ -135,6 +135,21 @@ TEST(Geometry, SegmentsAndRaysAgreeOnEveryPair) {
     }
 }
 
+// The line test answers as the attack set would, for every piece, square and
+// target, on boards from empty to crowded.
+TEST(Geometry, AttacksSquareMatchesTheAttackSets) {
+  const Bitboard occupancies[] = {0, 0x0000001818000000ULL, 0x00ff00000000ff00ULL, 0x5a3c7e99a5c3e718ULL, ~Bitboard(0)};
+  for (const Bitboard occ : occupancies)
+    for (Color c : {WHITE, BLACK})
+      for (PieceType t = PAWN; t <= KING; ++t)
+        for (Square s = 0; s < 64; ++s) {
+          const Bitboard attacks = t == PAWN ? pawn_attacks[c][s] : piece_attacks(t, s, occ);
+          for (Square target = 0; target < 64; ++target)
+            ASSERT_EQ(attacks_square(c, t, s, target, occ), (attacks & bit(target)) != 0)
+                << "colour " << c << " type " << t << " on " << s << " target " << target << " occupancy " << occ;
+        }
+}
+
 TEST(HashKeys, FirstDrawsAfterSeeding) {
   EXPECT_EQ(piece_keys[WHITE][PAWN][A1], 0x4b39c42db38fcdf5u);
   EXPECT_EQ(piece_keys[WHITE][PAWN][B1], 0xaee2c9e919833f29u);

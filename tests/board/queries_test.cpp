@@ -167,6 +167,34 @@ TEST(GivesCheck, DirectDiscoveredAndSpecialMoves) {
   }
 }
 
+// Over every move of real positions two plies deep: a check is reported
+// exactly when the move checks, as the moved piece alone (1) or with another (2).
+void expect_checks_as_played(Board& b, int depth, const std::string& fen) {
+  Move list[MAX_MOVES];
+  Move* const end = gen_moves(b, list);
+  for (Move* it = list; it != end; ++it) {
+    const Move m = *it;
+    const int check = gives_check(b, m);
+    const Square landing = move_kind(m) == CASTLING ? castling_of(b, m).rook_to : move_to(m);
+    play(b, m);
+    const Bitboard checkers = b.st->checkers;
+    const Bitboard others = checkers & ~bit(landing);
+    const std::string where = fen + " after " + move_to_text(b, m);
+    if (check == 1) EXPECT_EQ(checkers, bit(landing)) << where;
+    if (check == 2) EXPECT_NE(others, 0u) << where;
+    if (check == 0) EXPECT_EQ(checkers, 0u) << where;
+    if (depth > 1) expect_checks_as_played(b, depth - 1, fen);
+    undo(b);
+  }
+}
+
+TEST(GivesCheck, AgreesWithTheBoardOnEveryMoveOfATree) {
+  for (const char* fen : board_checks::WELL_KNOWN_FENS) {
+    auto b = board_from(fen);
+    expect_checks_as_played(*b, 2, fen);
+  }
+}
+
 // Chess960 castling checks only with its rook, from wherever the rook lands.
 TEST(GivesCheck, Chess960Castling) {
   const CheckCase cases[] = {
