@@ -73,7 +73,9 @@ struct TranspositionTable {
   void new_search() { ++generation; }
 
   TTBucket& bucket(uint64_t key) const { return buckets[key & (bucket_count - 1)]; }
-  void prefetch(uint64_t key) const { __builtin_prefetch(&bucket(key)); }
+  // Non-temporal: a node reads its bucket and writes it back soon after, so the
+  // line need not displace the evaluation's caches from the core's second level.
+  void prefetch(uint64_t key) const { __builtin_prefetch(&bucket(key), 0, 0); }
   std::optional<TTEntry> probe(uint64_t key) const;
   // Marks the position's entry as used by this search, so it is kept longer.
   void refresh(uint64_t key);
