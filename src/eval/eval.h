@@ -26,7 +26,23 @@ struct PawnCache {
   PawnEntry entries[SIZE] = {};
 
   PawnEntry& entry(const Board& b) { return entries[pawn_entry_key(b) & (SIZE - 1)]; }
+  void prefetch(uint64_t key) const { __builtin_prefetch(&entries[key & (SIZE - 1)]); }
 };
+
+// pawn_key_part[c][t][s]: what a piece adds to the pawn key, 0 but for pawns
+// and kings (and for no piece, type NO_PIECE).
+extern uint64_t pawn_key_part[2][7][64];
+
+// The pawn cache's key after the move, without a branch: the moved piece and
+// the captured one change it only when they are pawns or kings. Promotions and
+// en passant are left out, so for them the hint misses.
+inline uint64_t pawn_entry_key_after(const Board& b, Move m) {
+  const Color us = b.turn;
+  const Square from = move_from(m), to = move_to(m);
+  const PieceType piece = b.piece_on[from];
+  return pawn_entry_key(b) ^ pawn_key_part[us][piece][from] ^ pawn_key_part[us][piece][to] ^
+         pawn_key_part[us ^ 1][b.piece_on[to]][to];
+}
 
 // Whole evaluations by position: one reached again by another order of moves
 // is not evaluated anew. Each searcher owns one, as it does a pawn cache.

@@ -119,15 +119,16 @@ class Searcher {
   // The value of a drawn node for the side to move.
   int draw_score() const { return shared.draw_score[board.turn]; }
 
-  // Starts loading what the node after m reads first: its table bucket and
-  // its cached evaluation, whose key is the same for a move that keeps the
-  // castling rights. Nodes fetch nothing for themselves: the parent has, by
-  // this hint or the null move's. The pawn cache is small enough to stay near
-  // the core: a hint for it cost 2% of the instructions and saved no time.
+  // Starts loading what the node after m reads first: its table bucket, its
+  // cached evaluation, whose key is the same for a move that keeps the
+  // castling rights, and its pawn entry, which a new pawn structure often
+  // has to fetch from memory. Nodes fetch nothing for themselves: the parent
+  // has, by this hint or the null move's.
   void prefetch_child(Move m) const {
     const uint64_t key = tt_key_after(board, m);
     shared.table->prefetch(key);
     evals.prefetch(key);
+    pawns.prefetch(pawn_entry_key_after(board, m));
   }
 
   // The node's own evaluation: none in check, and below a null move the

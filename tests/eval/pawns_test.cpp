@@ -1,6 +1,7 @@
 // Pawn structure, king shelter and storm, passed pawns and the pawn cache.
 #include <gtest/gtest.h>
 
+#include "movegen/movegen.h"
 #include "probe.h"
 
 namespace {
@@ -135,6 +136,30 @@ TEST(PawnCache, BothSidesToMoveShareAnEntry) {
   test_pawns().entry(b) = {};
   evaluate(b, test_pawns());
   EXPECT_EQ(evaluate(w, test_pawns()), white_missed);  // and the other way round
+}
+
+// The key worked out before a move, for prefetching, is the one the child
+// has: pawn pushes and captures, king moves, castling and captures of pawns,
+// for both sides. Promotions and en passant are left out of the hint.
+TEST(PawnCache, KeyAfterAMoveIsTheChildsKey) {
+  const char* fens[] = {
+      "4k3/1P4p1/8/3pP3/2P5/2n5/5PPP/R3K2R w KQ d6 0 1",
+      "r3k2r/p4p1p/8/8/3pP3/1N6/2p5/1R2K3 b kq e3 0 1",
+  };
+  for (const char* fen : fens) {
+    Board b;
+    set_fen(b, fen);
+    Move moves[MAX_MOVES];
+    const Move* end = gen_moves(b, moves);
+    for (const Move* m = moves; m != end; ++m) {
+      if (move_kind(*m) == PROMOTION || move_kind(*m) == EN_PASSANT) continue;
+      const uint64_t predicted = pawn_entry_key_after(b, *m);
+      const std::string text = move_to_text(b, *m);
+      play(b, *m);
+      EXPECT_EQ(predicted, pawn_entry_key(b)) << fen << " " << text;
+      undo(b);
+    }
+  }
 }
 
 }  // namespace
