@@ -120,9 +120,10 @@ inline Bitboard piece_attacks(PieceType type, Square s, Bitboard occupancy) {
   }
 }
 
-// Whether a piece of colour c and type t on s attacks `target`: its line
-// there is free of `occupancy`. No attack set is built and no branch taken on
-// the type, which a loop over moves could not predict.
+// Whether a piece of colour c and type t on s attacks `target` with the given
+// occupancy: its empty-board reach and the squares in between are read, with
+// no attack set built and no branch on the type, which a loop over moves
+// could not predict.
 inline bool attacks_square(Color c, PieceType t, Square s, Square target, Bitboard occupancy) {
   return int(bool(pseudo_attacks[c][t][s] & bit(target))) & int(!(segment[s][target] & occupancy & ~bit(target)));
 }

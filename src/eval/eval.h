@@ -29,8 +29,8 @@ struct PawnCache {
   void prefetch(uint64_t key) const { __builtin_prefetch(&entries[key & (SIZE - 1)]); }
 };
 
-// pawn_key_part[c][t][s]: what a piece adds to the pawn key, 0 but for pawns
-// and kings (and for no piece, type NO_PIECE).
+// pawn_key_part[c][t][s]: a piece's part of the pawn key, 0 but for pawns and
+// kings; type NO_PIECE, for an empty square, is 0 too.
 extern uint64_t pawn_key_part[2][7][64];
 
 // The pawn cache's key after the move, without a branch: the moved piece and
