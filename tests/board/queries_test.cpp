@@ -180,9 +180,14 @@ void expect_checks_as_played(Board& b, int depth, const std::string& fen) {
     const Bitboard checkers = b.st->checkers;
     const Bitboard others = checkers & ~bit(landing);
     const std::string where = fen + " after " + move_to_text(b, m);
-    if (check == 1) EXPECT_EQ(checkers, bit(landing)) << where;
-    if (check == 2) EXPECT_NE(others, 0u) << where;
-    if (check == 0) EXPECT_EQ(checkers, 0u) << where;
+    if (check == 1) {
+      EXPECT_EQ(checkers, bit(landing)) << where;
+    } else if (check == 2) {
+      EXPECT_NE(others, 0u) << where;
+    } else {
+      EXPECT_EQ(check, 0) << where;
+      EXPECT_EQ(checkers, 0u) << where;
+    }
     if (depth > 1) expect_checks_as_played(b, depth - 1, fen);
     undo(b);
   }
