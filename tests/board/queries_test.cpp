@@ -176,10 +176,10 @@ void expect_checks_as_played(Board& b, int depth, const std::string& fen) {
     const Move m = *it;
     const int check = gives_check(b, m);
     const Square landing = move_kind(m) == CASTLING ? castling_of(b, m).rook_to : move_to(m);
+    const std::string where = fen + " after " + move_to_text(b, m);
     play(b, m);
     const Bitboard checkers = b.st->checkers;
     const Bitboard others = checkers & ~bit(landing);
-    const std::string where = fen + " after " + move_to_text(b, m);
     if (check == 1) {
       EXPECT_EQ(checkers, bit(landing)) << where;
     } else if (check == 2) {
