@@ -58,7 +58,11 @@ pairs_on() {
 }
 
 for cpu in "${cpus[@]}"; do pairs_on "$cpu" >"$work/$cpu" & done
-for job in $(jobs -p); do wait "$job" || exit 1; done
+# A failed processor stops the other processors' pairs, which would otherwise go on
+# benching after the script has given up (a bench already running ends by itself).
+for job in $(jobs -p); do
+  wait "$job" || { kill $(jobs -p) 2>/dev/null; wait; exit 1; }
+done
 cat "$work"/* >"$work/all"
 
 # Every run, of either build, must give the first run's signature.
