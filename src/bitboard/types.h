@@ -60,5 +60,7 @@ constexpr Move make_move(Square from, Square to, MoveKind kind = NORMAL,
   return Move(from | to << 6 | (promoted - KNIGHT) << 12 | kind << 14);
 }
 
-// Room for the longest legal move list (218) with margin.
+// The longest legal move list of any position.
+constexpr int MAX_LEGAL_MOVES = 218;
+// Room for it with margin: a generator may write a few moves past the end it returns.
 constexpr int MAX_MOVES = 256;

@@ -4,6 +4,8 @@
 // a sink that either writes the moves or only counts them (perft's last ply).
 #include "movegen/movegen.h"
 
+#include <bit>
+
 namespace {
 
 // Writes the moves to a list, in the order the generators find them: the
@@ -12,8 +14,21 @@ struct MoveWriter {
   Move* end;
 
   void add(Move m) { *end++ = m; }
+  // Four at a time, whether or not the set holds that many, so that no
+  // branch has to guess how many moves a piece has: the writes past the end
+  // land in the room every list keeps over the longest legal one.
   void add_all(Square from, Bitboard targets) {
-    while (targets) *end++ = make_move(from, pop_lsb(targets));
+    static_assert(MAX_MOVES >= MAX_LEGAL_MOVES + 3);
+    if (!targets) return;
+    Move* out = end;
+    end += popcount(targets);
+    do {
+      for (int i = 0; i < 4; ++i) {
+        out[i] = Move(from | std::countr_zero(targets) << 6);
+        targets &= targets - 1;
+      }
+      out += 4;
+    } while (targets);
   }
 };
 

@@ -1,5 +1,6 @@
 // Legal move generation and perft. Every generator writes legal moves of the
-// side to move at `list` and returns the new end of the list.
+// side to move at `list`, which has room for MAX_MOVES, and returns the new
+// end of the list; it may write a few moves past that end.
 #pragma once
 
 #include <cstdint>
