@@ -34,6 +34,9 @@ static_assert((MAX_MOVES & KEY_INDEX_MASK) == 0, "the index bits of a sort key n
 constexpr int32_t sort_key(int score, int index) { return score * MAX_MOVES + (KEY_INDEX_MASK - index); }
 constexpr int32_t with_index(int32_t key, int index) { return (key & ~KEY_INDEX_MASK) | (KEY_INDEX_MASK - index); }
 constexpr int index_of(int32_t key) { return KEY_INDEX_MASK - (key & KEY_INDEX_MASK); }
+// Below every move's key: a move handed out, or a place past the last.
+constexpr int32_t NO_KEY = INT32_MIN;
+static_assert(sort_key(-BEST_MOVE_SCORE, KEY_INDEX_MASK) > NO_KEY);
 
 int mvv_lva(const Board& b, Move m) {
   int victim = move_kind(m) == EN_PASSANT ? 1 : VICTIM_CLASS[b.piece_on[move_to(m)]];
@@ -195,6 +198,8 @@ void MoveSorter::init(const Board& b, int node_depth, const SearchStack* stack, 
     keys[i] = sort_key(score, i);
     top = std::max(top, keys[i]);
   }
+  static_assert(MAX_LEGAL_MOVES + KEY_BLOCK <= MAX_MOVES);
+  std::fill_n(keys + count, KEY_BLOCK, NO_KEY);
   if (count) swap_moves(index_of(top), 0);
   front_is_best = true;
 }
@@ -209,10 +214,13 @@ void MoveSorter::swap_moves(int i, int j) {
 Move MoveSorter::next() {
   if (next_index == count) return 0;
   if (!front_is_best) {
-    int32_t top = keys[next_index];
-    for (int i = next_index + 1; i < count; ++i) top = std::max(top, keys[i]);
+    // From the block that holds next_index: fixed blocks take no test per key.
+    int32_t top = NO_KEY;
+    for (int block = next_index & -KEY_BLOCK; block < count; block += KEY_BLOCK)
+      for (int i = block; i < block + KEY_BLOCK; ++i) top = std::max(top, keys[i]);
     swap_moves(index_of(top), next_index);
   }
   front_is_best = false;
+  keys[next_index] = NO_KEY;
   return list[next_index++].move;
 }

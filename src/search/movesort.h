@@ -90,8 +90,11 @@ struct MoveSorter {
   ScoredMove list[MAX_MOVES];
   // Sort keys, apart from the moves so that finding the largest is a tight
   // loop: the ordering score above the bits of MAX_MOVES - 1 - index, so that
-  // the largest key is the first of the best-scored moves.
-  int32_t keys[MAX_MOVES];
+  // the largest key is the first of the best-scored moves. The keys of moves
+  // handed out, and those past the last move up to a whole block, are lower
+  // than any: next() looks at whole blocks.
+  static constexpr int KEY_BLOCK = 8;  // the keys one vector register holds
+  alignas(sizeof(int32_t) * KEY_BLOCK) int32_t keys[MAX_MOVES];
 
   // `table` is the refutation table, or nullptr in the quiescence search.
   void init(const Board& b, int node_depth, const SearchStack* stack, const History& history,
