@@ -13,21 +13,23 @@ namespace {
 struct MoveWriter {
   Move* end;
 
+  // add_all() writes this many moves at a time, whether or not the set holds
+  // that many, so that no branch has to guess how many moves a piece has: the
+  // writes past the end land in the room every list keeps over the longest legal one.
+  static constexpr int WRITE_WIDTH = 4;
+
   void add(Move m) { *end++ = m; }
-  // Four at a time, whether or not the set holds that many, so that no
-  // branch has to guess how many moves a piece has: the writes past the end
-  // land in the room every list keeps over the longest legal one.
   void add_all(Square from, Bitboard targets) {
-    static_assert(MAX_MOVES >= MAX_LEGAL_MOVES + 3);
+    static_assert(MAX_MOVES >= MAX_LEGAL_MOVES + WRITE_WIDTH - 1);
     if (!targets) return;
     Move* out = end;
     end += popcount(targets);
     do {
-      for (int i = 0; i < 4; ++i) {
+      for (int i = 0; i < WRITE_WIDTH; ++i) {
         out[i] = Move(from | std::countr_zero(targets) << 6);
         targets &= targets - 1;
       }
-      out += 4;
+      out += WRITE_WIDTH;
     } while (targets);
   }
 };
