@@ -26,7 +26,7 @@ struct MoveWriter {
     end += popcount(targets);
     do {
       for (int i = 0; i < WRITE_WIDTH; ++i) {
-        out[i] = Move(from | std::countr_zero(targets) << 6);
+        out[i] = make_move(from, std::countr_zero(targets));
         targets &= targets - 1;
       }
       out += WRITE_WIDTH;
