@@ -1,12 +1,19 @@
 // The Syzygy probing library behind the engine's own types: the only file that
 // sees it. It keeps the loaded tables in process-wide state, mirrored here by
-// the largest piece count, which gates every probe.
+// the largest piece count, which gates every probe, and by the tables whose
+// files were refused, which no probe may reach.
 #include "search/tablebase.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <filesystem>
-#include <set>
+#include <iostream>
+#include <map>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
@@ -21,6 +28,10 @@ namespace {
 // 0 until a load finds tables. The library crashes when probed after an
 // unload, so nothing reaches it while this is 0.
 int loaded_pieces = 0;
+// The library sees every file of the folders it is given, refused or not:
+// positions that could lead to a refused table by captures and promotions
+// are not probed.
+std::vector<TableMaterial> refused_wdl, refused_dtz;
 
 constexpr std::string_view WDL_SUFFIX = ".rtbw", DTZ_SUFFIX = ".rtbz";
 
@@ -32,20 +43,12 @@ constexpr int DTZ_MARGIN = 4;
 constexpr int RANK_STEP = 1024;
 static_assert(RANK_STEP > 2 * FIFTY_MOVE_PLIES);
 
-// The pieces of a table's name such as "KRPvKB", or 0 for any other name.
-int table_name_pieces(std::string_view name) {
-  const size_t split = name.find('v');
-  if (split == std::string_view::npos) return 0;
-  int pieces = 0;
-  for (const std::string_view side : {name.substr(0, split), name.substr(split + 1)}) {
-    if (side.empty() || side[0] != 'K' || side.find_first_not_of("QRBNP", 1) != std::string_view::npos) return 0;
-    pieces += int(side.size());
-  }
-  return pieces <= SYZYGY_PROBE_PIECES ? pieces : 0;
-}
+// A table's files by name, each from the first folder of the path that holds
+// it, as the library takes them.
+using TableFiles = std::map<std::string, std::filesystem::path>;
 
-// Adds the folder's table names to the sets; false when it holds none.
-bool collect_tables(const std::filesystem::path& folder, std::set<std::string>& wdl, std::set<std::string>& dtz) {
+// Adds the folder's table files not already found to the maps; false when it holds none.
+bool collect_tables(const std::filesystem::path& folder, TableFiles& wdl, TableFiles& dtz) {
   bool found = false;
   std::error_code error;
   // Stepped with the error code: a folder that cannot be read ends the scan, never the engine.
@@ -57,11 +60,117 @@ bool collect_tables(const std::filesystem::path& folder, std::set<std::string>& 
                                         : std::string_view();
     if (suffix != WDL_SUFFIX && suffix != DTZ_SUFFIX) continue;
     const std::string stem = name.substr(0, name.size() - suffix.size());
-    if (!table_name_pieces(stem) || !entry.is_regular_file(error)) continue;
-    (suffix == WDL_SUFFIX ? wdl : dtz).insert(stem);
+    if (!table_material(stem) || !entry.is_regular_file(error)) continue;
+    (suffix == WDL_SUFFIX ? wdl : dtz).emplace(stem, entry.path());
     found = true;
   }
   return found;
+}
+
+TableMaterial material_of(const Board& b) {
+  TableMaterial m;
+  for (const Color c : {WHITE, BLACK})
+    for (PieceType t = PAWN; t < KING; ++t) m.count[c][t] = int8_t(popcount(pieces(b, c, t)));
+  return m;
+}
+
+// Whether captures and promotions could turn the material `from` into `to`,
+// with either side of `to` as White: a probe of `from` may read `to`'s table.
+bool can_become(const TableMaterial& from, const TableMaterial& to) {
+  for (const bool swapped : {false, true}) {
+    bool possible = true;
+    for (const Color c : {WHITE, BLACK}) {
+      const auto& have = from.count[c];
+      const auto& want = to.count[swapped ? c ^ 1 : c];
+      int promoted = 0;
+      for (PieceType t = KNIGHT; t < KING; ++t) promoted += std::max(0, want[t] - have[t]);
+      possible &= want[PAWN] <= have[PAWN] && promoted <= have[PAWN] - want[PAWN];
+    }
+    if (possible) return true;
+  }
+  return false;
+}
+
+bool reaches_refused(const Board& b, const std::vector<TableMaterial>& refused) {
+  if (refused.empty()) return false;
+  const TableMaterial m = material_of(b);
+  return std::any_of(refused.begin(), refused.end(), [&](const TableMaterial& t) { return can_become(m, t); });
+}
+
+// Keeps what the library writes while it loads (its own complaints about
+// files, the errors of unmapping the tables it drops) off the engine's output
+// and error streams, so that the GUI hears of the tables in the engine's words.
+class LibraryOutputSilenced {
+ public:
+  LibraryOutputSilenced() {
+    std::cout.flush();
+    std::fflush(nullptr);
+    const int null = open("/dev/null", O_WRONLY);
+    for (int i = 0; i < 2; ++i) {
+      saved_[i] = dup(STREAMS[i]);
+      if (null >= 0 && saved_[i] >= 0) dup2(null, STREAMS[i]);
+    }
+    if (null >= 0) close(null);
+  }
+  ~LibraryOutputSilenced() {
+    std::fflush(nullptr);
+    for (int i = 0; i < 2; ++i) {
+      if (saved_[i] < 0) continue;
+      dup2(saved_[i], STREAMS[i]);
+      close(saved_[i]);
+    }
+  }
+  LibraryOutputSilenced(const LibraryOutputSilenced&) = delete;
+  LibraryOutputSilenced& operator=(const LibraryOutputSilenced&) = delete;
+
+ private:
+  static constexpr int STREAMS[2] = {STDOUT_FILENO, STDERR_FILENO};
+  int saved_[2];
+};
+
+// Tries for a position of the material, White to move, where neither king is
+// in check and nothing can be captured: its probe must read the table itself.
+constexpr int QUIET_POSITION_TRIES = 1000;
+
+bool set_quiet_position(Board& b, const TableMaterial& m) {
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  const auto next_square = [&] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return Square(seed % 64);
+  };
+  for (int attempt = 0; attempt < QUIET_POSITION_TRIES; ++attempt) {
+    char board[64] = {};
+    const auto place = [&](Color c, PieceType t) {
+      Square s;
+      do s = next_square();
+      while (board[s] || (t == PAWN && (rank_of(s) == 0 || rank_of(s) == 7)));
+      board[s] = piece_letters[c][t];
+    };
+    for (const Color c : {WHITE, BLACK}) {
+      place(c, KING);
+      for (PieceType t = PAWN; t < KING; ++t)
+        for (int n = 0; n < m.count[c][t]; ++n) place(c, t);
+    }
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+      for (int file = 0, empty = 0; file < 8; ++file) {
+        const char piece = board[make_square(file, rank)];
+        if (!piece) ++empty;
+        if (empty && (piece || file == 7)) fen += char('0' + empty), empty = 0;
+        if (piece) fen += piece;
+      }
+      fen += rank ? '/' : ' ';
+    }
+    set_fen(b, fen + "w - - 0 1");
+    if (b.st->checkers || calc_checkers(b, BLACK) || distance[b.king_sq[WHITE]][b.king_sq[BLACK]] <= 1) continue;
+    Move list[MAX_MOVES];
+    Move* const end = gen_moves(b, list);
+    const bool captures = std::any_of(list, end, [&](Move mv) {
+      return b.piece_on[move_to(mv)] != NO_PIECE || move_kind(mv) == EN_PASSANT;
+    });
+    if (end != list && !captures) return true;
+  }
+  return false;
 }
 
 #if KELVARIN_SYZYGY
@@ -136,7 +245,7 @@ bool tablebases_supported() { return SUPPORTED; }
 
 TableLoad load_tablebases(const std::string& path) {
   TableLoad load;
-  std::set<std::string> wdl, dtz;
+  TableFiles wdl, dtz;
   std::string folders;
   // Empty parts are left out: the library misreads them.
   for (size_t start = 0; start <= path.size();) {
@@ -154,7 +263,46 @@ TableLoad load_tablebases(const std::string& path) {
     }
   }
   loaded_pieces = 0;
-  loaded_pieces = init_library(folders);
+  refused_wdl.clear();
+  refused_dtz.clear();
+  const auto refuse = [&](TableFiles& files, TableFiles::iterator it, std::string fault) {
+    load.refused.push_back({it->second.string(), std::move(fault)});
+    (&files == &wdl ? refused_wdl : refused_dtz).push_back(*table_material(it->first));
+    return files.erase(it);
+  };
+  for (TableFiles* files : {&wdl, &dtz})
+    for (auto it = files->begin(); it != files->end();) {
+      std::string fault = table_file_fault(it->second);
+      it = fault.empty() ? std::next(it) : refuse(*files, it, std::move(fault));
+    }
+
+  int largest = 0;
+  {
+    const LibraryOutputSilenced silenced;
+    const int library_pieces = init_library(folders);
+    // The library opens a table at its first probe, without a lock where it
+    // was built without threads: each is opened now, on this one thread, so
+    // that the search's threads only ever read them.
+    const auto board = std::make_unique<Board>();
+    for (auto it = wdl.begin(); library_pieces && it != wdl.end();) {
+      const TableMaterial m = *table_material(it->first);
+      const auto reached = [&](const std::vector<TableMaterial>& refused) {
+        return std::any_of(refused.begin(), refused.end(), [&](const TableMaterial& t) { return can_become(m, t); });
+      };
+      if (reached(refused_wdl)) {
+        ++it;  // never probed
+        continue;
+      }
+      if (!set_quiet_position(*board, m) || !library_wdl(*board)) {
+        it = refuse(wdl, it, "the library cannot read it");
+        continue;
+      }
+      if (dtz.count(it->first) && !reached(refused_dtz)) library_root(*board);
+      largest = std::max(largest, std::min(m.pieces(), library_pieces));
+      ++it;
+    }
+  }
+  loaded_pieces = largest;
   load.wdl_tables = int(wdl.size());
   load.dtz_tables = int(dtz.size());
   load.largest = loaded_pieces;
@@ -165,12 +313,13 @@ int tablebase_pieces() { return loaded_pieces; }
 
 std::optional<TableResult> probe_wdl(const Board& b) {
   assert(b.st->rule50 == 0 && b.st->crights == 0);
-  if (popcount(b.st->occ) > loaded_pieces) return std::nullopt;
+  if (popcount(b.st->occ) > loaded_pieces || reaches_refused(b, refused_wdl)) return std::nullopt;
   return library_wdl(b);
 }
 
 std::optional<RootTable> probe_root(const Board& b) {
   if (b.st->crights || popcount(b.st->occ) > loaded_pieces) return std::nullopt;
+  if (reaches_refused(b, refused_wdl) || reaches_refused(b, refused_dtz)) return std::nullopt;
   return library_root(b);
 }
 

@@ -2,8 +2,12 @@
 // root (distance to zero) and in the search (win, draw or loss).
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/board.h"
@@ -13,14 +17,40 @@
 // are a loss and a win that the fifty-move rule turns into draws.
 enum class TableResult { Loss, BlessedLoss, Draw, CursedWin, Win };
 
+// A table file that loading left out, and why.
+struct RefusedTable {
+  std::string file;
+  std::string fault;
+};
+
 // What loading a path found.
 struct TableLoad {
-  int wdl_tables = 0;  // win/draw/loss tables (.rtbw), each name counted once
-  int dtz_tables = 0;  // distance-to-zero tables (.rtbz)
-  int largest = 0;     // pieces of the largest table the library took; 0: none
+  int wdl_tables = 0;  // win/draw/loss tables (.rtbw) taken, each name counted once
+  int dtz_tables = 0;  // distance-to-zero tables (.rtbz) taken
+  int largest = 0;     // pieces of the largest table probes may read; 0: none
   std::vector<std::string> missing_folders;  // named in the path but not there
   std::vector<std::string> empty_folders;    // there, but holding no table
+  std::vector<RefusedTable> refused;         // files whose header does not fit their name
 };
+
+// The pieces a table holds besides the kings, by colour and type: its name's
+// side before the 'v' is White.
+struct TableMaterial {
+  std::array<std::array<int8_t, KING>, 2> count = {};
+
+  int pieces() const;  // kings included
+  bool has_pawns() const;
+  bool symmetric() const;  // both sides alike, as in KRvKR
+};
+
+// The material of a table's name such as "KRPvKB"; nullopt for any other
+// name, or more pieces than a table holds.
+std::optional<TableMaterial> table_material(std::string_view name);
+
+// Why the file (NAME.rtbw or NAME.rtbz) cannot be the table its name says, as
+// far as its header tells; empty when it can. Reads the header alone, so
+// damage further in goes unseen.
+std::string table_file_fault(const std::filesystem::path& file);
 
 // The plies the fifty-move rule allows without a capture or pawn move.
 constexpr int FIFTY_MOVE_PLIES = 100;

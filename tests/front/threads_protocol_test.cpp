@@ -64,6 +64,29 @@ TEST_F(ThreadsProtocol, TablebasesInEveryThread) {
   EXPECT_NE(std::find(winning.begin(), winning.end(), best), winning.end()) << lines.back();
 }
 
+// Endings of three to six pieces: the larger ones reach the tables through captures.
+TEST_F(ThreadsProtocol, ManyShortSearchesWithTablesNeverCrash) {
+  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
+  const char* const positions[] = {
+      "8/8/8/4k3/8/2n5/3P4/3K1R2 w - - 0 1", "8/8/3k4/2r1n3/3P1B2/4K3/8/8 w - - 0 1",
+      "8/8/8/8/8/1k6/3n4/K1Q5 w - - 0 1",    "8/8/8/8/3k4/2R1P3/8/K7 b - - 0 1",
+      "8/2k5/8/3pP3/8/8/5K2/8 w - d6 0 1",   "8/8/1k6/8/2N5/8/4K3/7B b - - 0 1",
+  };
+  for (const char* threads : {"2", "5", "8"}) {
+    SCOPED_TRACE(threads);
+    engine.send(std::string("setoption name Threads value ") + threads);
+    for (int round = 0; round < 3; ++round)
+      for (const char* fen : positions) {
+        // Each load starts the library afresh, so every search meets tables no thread has read yet.
+        engine.send(std::string("setoption name SyzygyPath value ") + KELVARIN_SYZYGY_DATA + "\nposition fen " + fen +
+                    "\ngo nodes 20000");
+        expect_bestmove();
+      }
+  }
+  engine.send("isready");
+  EXPECT_EQ(engine.read_until("readyok").back(), "readyok");
+}
+
 TEST_F(ThreadsProtocol, MovetimeAndTheClock) {
   for (const char* go : {"go movetime 300", "go wtime 2000 btime 2000"}) {
     engine.send(std::string("position startpos\n") + go);

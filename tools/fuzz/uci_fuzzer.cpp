@@ -1,7 +1,7 @@
 // libFuzzer driver: arbitrary bytes as the standard input of the command loop.
 // Commands that would legitimately run for long are bounded first: every "go"
-// gets a small node budget, perft a small depth, and the options that size
-// memory or threads, or lengthen searches, are left out.
+// gets a small node budget, perft a small depth, a thread count is set to
+// three, and the options that size memory or lengthen searches are left out.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,6 +24,7 @@
 namespace {
 
 constexpr const char* GO_BUDGET = "go nodes 300";
+constexpr const char* FUZZ_THREADS = "setoption name Threads value 3";
 // Every run starts a fresh engine: a small table keeps its set-up cheap.
 constexpr const char* SMALL_TABLE = "setoption name Hash value 1\n";
 constexpr int MAX_PERFT_DEPTH = 2;
@@ -58,7 +59,9 @@ std::string bounded_line(const std::string& line) {
     // Option names are matched in any case.
     std::string lower = line;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* costly : {"hash", "limit", "thread"})
+    // Threads meet the tables and each other, at a count that keeps runs fast.
+    if (lower.find("thread") != std::string::npos) return FUZZ_THREADS;
+    for (const char* costly : {"hash", "limit"})
       if (lower.find(costly) != std::string::npos) return "";
   }
   return line;
