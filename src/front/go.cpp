@@ -80,6 +80,8 @@ SearchLimits read_limits(const Board& b, std::istream& words) {
   }
   // A clock that has run out still limits the search, to the least budget.
   if (clock_given && limits.time <= 0 && limits.inc <= 0) limits.time = 1;
+  // A longer mate would count non-mate scores, and its ply count overflows.
+  limits.mate = std::clamp(limits.mate, 0, MAX_MATE_MOVES);
   return limits;
 }
 

@@ -34,7 +34,8 @@ const BadInput BAD_INPUTS[] = {
     {"move words that are no moves", "position startpos moves e2e4 zz99 e7e5\nposition startpos moves e1g1 a\n"},
     {"overflowing go numbers",
      "go wtime 99999999999999999999 btime -99999999999999999999 movestogo -1 depth 2\n"
-     "go depth -2147483649\ngo nodes -1 depth 1\ngo movetime 0 depth 1\n"},
+     "go depth -2147483649\ngo nodes -1 depth 1\ngo movetime 0 depth 1\n"
+     "go mate 1073741824 depth 1\ngo mate -2147483648 depth 1\ngo wtime 2147483647 winc 2147483647 depth 1\n"},
     {"go with missing values", "go wtime\ngo depth\ngo nodes\ngo movetime x depth 1\n"},
     {"huge depth bounded by nodes", "go depth 2000000000 nodes 2000\n"},
     {"options with missing values",

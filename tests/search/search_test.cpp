@@ -150,6 +150,16 @@ TEST_F(SearchTest, GoDepthStopsThere) {
   EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u);
 }
 
+TEST_F(SearchTest, AMateLimitBeyondWhatScoresNameEndsNoSearchEarly) {
+  // No mate is near: each limit must let the depth limit end the search.
+  for (const char* words : {"mate 100000 depth 4", "mate 2147483647 depth 4"}) {
+    set_fen(*b, START_FEN);
+    const std::vector<std::string> lines = go(words);
+    ASSERT_GE(lines.size(), 2u) << words;
+    EXPECT_TRUE(contains(lines[lines.size() - 2], "info depth 4 ")) << words << ": " << lines[lines.size() - 2];
+  }
+}
+
 TEST_F(SearchTest, LeastTimeBudgetIsKeptForAWinningCapture) {
   // exd5 wins the queen, which halves the time limit: 1 ms must not become none.
   set_fen(*b, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
