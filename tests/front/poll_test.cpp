@@ -64,7 +64,8 @@ TEST_F(PollTest, RepeatedStopsAndPonderhitsAreKeptOnce) {
   } cases[] = {
       {{"go infinite", "stop", "ponderhit", "stop"}, {"go infinite", "stop"}},
       {{"go ponder", "ponderhit", "ponderhit", "stop", "stop"}, {"go ponder", "ponderhit", "stop"}},
-      {{"go infinite", "stop", "x", "stop", "go infinite", "stop"}, {"go infinite", "stop", "x", "stop", "go infinite", "stop"}},
+      {{"go infinite", "stop", "x", "stop", "go infinite", "stop"},
+       {"go infinite", "stop", "x", "stop", "go infinite", "stop"}},
       {{"stop", "ponderhit", "x"}, {"x"}},  // no kept "go": they act on the running search alone
   };
   for (const auto& c : cases) {

@@ -202,7 +202,8 @@ TEST_F(SearchTest, ADrawnRootIsSearchedAndAnEmptySearchStillPlaysALegalMove) {
   // that its answer comes with a line.
   const Outcome o = run("8/8/4k3/8/8/3K4/8/8 w - - 0 1", 3);
   ASSERT_FALSE(o.lines.empty());
-  EXPECT_TRUE(contains(o.lines.back(), "info depth 3 ") && contains(o.lines.back(), " score cp -25 ")) << o.lines.back();
+  EXPECT_TRUE(contains(o.lines.back(), "info depth 3 ") && contains(o.lines.back(), " score cp -25 "))
+      << o.lines.back();
   EXPECT_TRUE(contains(o.lines.back(), " pv " + move_to_text(*b, o.best))) << o.lines.back();
   // A depth below 1 searches nothing: the first legal move stands.
   set_fen(*b, START_FEN);
