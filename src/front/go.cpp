@@ -29,8 +29,7 @@ bool is_go_keyword(const std::string& word) {
   return std::find(std::begin(GO_KEYWORDS), std::end(GO_KEYWORDS), word) != std::end(GO_KEYWORDS);
 }
 
-// Some legal move, for a root the search left without one (drawn by rule,
-// or a depth limit below 1).
+// Some legal move, for a root the search left without one (a depth limit below 1).
 Move any_legal_move(const Board& b) {
   Move list[MAX_MOVES];
   return gen_moves(b, list) != list ? list[0] : 0;
