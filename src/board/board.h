@@ -172,6 +172,8 @@ void copy_position(Board& to, const Board& from);
 Bitboard attackers_to(const Board& b, Square s, Bitboard occupancy);
 Bitboard hanging_pieces(const Board& b);
 int hanging_value(const Board& b, Bitboard hanging);
+// A repetition, too little material, or the fifty-move rule for a side not in
+// check: in check at 100 quiet plies the side may be mated, which only its moves tell.
 bool is_draw(const Board& b);
 bool insufficient_material(const Board& b);
 // 0: no check; 1: the moved piece (or the castled rook) checks; 2: a check is uncovered.

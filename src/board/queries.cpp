@@ -43,7 +43,8 @@ bool is_draw(const Board& b) {
     if (earlier >= b.root_st || repeated_before_root) return true;
     repeated_before_root = true;
   }
-  return st->rule50 >= 100 || insufficient_material(b);
+  // In check the hundredth ply may have mated, and a mate stands: only the moves can tell.
+  return (st->rule50 >= 100 && !st->checkers) || insufficient_material(b);
 }
 
 int gives_check(const Board& b, Move m) {

@@ -29,8 +29,7 @@ bool is_go_keyword(const std::string& word) {
   return std::find(std::begin(GO_KEYWORDS), std::end(GO_KEYWORDS), word) != std::end(GO_KEYWORDS);
 }
 
-// Some legal move, for a root the search left without one (drawn by rule,
-// or a depth limit below 1).
+// Some legal move, for a root the search left without one (a depth limit below 1).
 Move any_legal_move(const Board& b) {
   Move list[MAX_MOVES];
   return gen_moves(b, list) != list ? list[0] : 0;
@@ -80,6 +79,8 @@ SearchLimits read_limits(const Board& b, std::istream& words) {
   }
   // A clock that has run out still limits the search, to the least budget.
   if (clock_given && limits.time <= 0 && limits.inc <= 0) limits.time = 1;
+  // A longer mate would count non-mate scores, and its ply count overflows.
+  limits.mate = std::clamp(limits.mate, 0, MAX_MATE_MOVES);
   return limits;
 }
 

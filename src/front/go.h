@@ -5,11 +5,17 @@
 #include <istream>
 
 #include "search/limits.h"
-
+#include "search/tt.h"
 struct Board;
 struct Engine;
 
-// The limits the words of a "go" ask for, for the side to move of the Board.
+// The longest mate a score names: a mate given at ply p scores MATE_SCORE - p,
+// with p odd and at most MAX_PLY. "go mate" asks for no more.
+constexpr int32_t MAX_MATE_MOVES = (MAX_PLY + 1) / 2;
+static_assert(2 * MAX_MATE_MOVES - 1 <= MAX_PLY);
+
+// The limits the words of a "go" ask for, for the side to move of the Board;
+// the mate count is kept from 0 (no limit) to MAX_MATE_MOVES.
 SearchLimits read_limits(const Board& b, std::istream& words);
 
 // The node budget that stands for a strength of `elo`.

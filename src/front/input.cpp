@@ -12,6 +12,7 @@ namespace {
 
 std::string pending;
 std::deque<std::string> deferred;
+size_t deferred_bytes = 0;  // what the deferred lines take, as MAX_DEFERRED_BYTES counts it
 bool at_end = false;
 // The head of an over-long line has been taken; its rest is being dropped.
 bool dropping = false;
@@ -63,6 +64,16 @@ void fill() {
     pending.append(chunk, size_t(n));
 }
 
+// A short line's string takes more than its text.
+size_t deferred_size(const std::string& line) { return sizeof(std::string) + line.size(); }
+
+std::string take_deferred_line() {
+  deferred_bytes -= deferred_size(deferred.front());
+  std::string line = std::move(deferred.front());
+  deferred.pop_front();
+  return line;
+}
+
 bool readable_now() {
   for (;;) {
     fd_set descriptors;
@@ -82,8 +93,7 @@ bool readable_now() {
 
 bool read_line(std::string& line) {
   if (deferred.empty()) return wait_for_line(line);
-  line = std::move(deferred.front());
-  deferred.pop_front();
+  line = take_deferred_line();
   return true;
 }
 
@@ -103,15 +113,25 @@ bool try_read_line(std::string& line) {
 
 const std::deque<std::string>& deferred_lines() { return deferred; }
 
-void defer_line(const std::string& line) { deferred.push_back(line); }
+bool defer_line(const std::string& line) {
+  if (deferred_bytes + deferred_size(line) > MAX_DEFERRED_BYTES) return false;
+  defer_line_past_bound(line);
+  return true;
+}
 
-void drop_first_deferred_line() { deferred.pop_front(); }
+void defer_line_past_bound(const std::string& line) {
+  deferred_bytes += deferred_size(line);
+  deferred.push_back(line);
+}
+
+void drop_first_deferred_line() { take_deferred_line(); }
 
 bool input_closed() { return at_end && pending.empty(); }
 
 void reset_input() {
   pending.clear();
   deferred.clear();
+  deferred_bytes = 0;
   at_end = false;
   dropping = false;
 }

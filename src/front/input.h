@@ -23,9 +23,17 @@ bool wait_for_line(std::string& line);
 // A whole line of new input if one is there without waiting, else false.
 bool try_read_line(std::string& line);
 
+// What the lines kept while a command runs may take, each line counting its
+// text and its string: room for long "position" commands, not for a flood.
+constexpr size_t MAX_DEFERRED_BYTES = size_t(1) << 22;
+
 // Lines read while a command ran, kept for the command loop, oldest first.
 const std::deque<std::string>& deferred_lines();
-void defer_line(const std::string& line);
+// Keeps the line unless that would pass MAX_DEFERRED_BYTES; false when it was dropped.
+bool defer_line(const std::string& line);
+// Keeps the line past the bound too: for the few lines that must not be
+// lost, which the caller keeps from piling up.
+void defer_line_past_bound(const std::string& line);
 void drop_first_deferred_line();
 
 // The input has ended, or failed, and every whole line has been taken.

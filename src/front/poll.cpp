@@ -2,6 +2,7 @@
 #include "front/poll.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iostream>
 
 #include "front/input.h"
@@ -12,6 +13,15 @@ namespace {
 bool is_go(const std::string& line) { return first_word(line) == "go"; }
 
 bool belongs_to_a_search(const std::string& command) { return command == "stop" || command == "ponderhit"; }
+
+// After a kept "stop" no "stop" or "ponderhit" acts before the next "go",
+// nor a second "ponderhit" after one: a repeat is not kept, so that a flood
+// of them cannot pile up.
+bool repeats_the_last_kept(const std::string& command) {
+  assert(!deferred_lines().empty());
+  const std::string last = first_word(deferred_lines().back());
+  return last == "stop" || last == command;
+}
 
 void act(const std::string& command, SearchSignals& signals) {
   if (command == "stop") {
@@ -25,6 +35,9 @@ void act(const std::string& command, SearchSignals& signals) {
 }
 
 }  // namespace
+
+CommandInput::CommandInput()
+    : go_kept_(std::any_of(deferred_lines().begin(), deferred_lines().end(), is_go)) {}
 
 void CommandInput::take_kept_search_input(SearchSignals& signals) {
   while (!deferred_lines().empty() && belongs_to_a_search(first_word(deferred_lines().front()))) {
@@ -42,10 +55,15 @@ void CommandInput::handle(const std::string& line, SearchSignals& signals) {
     act(command, signals);
   } else if (belongs_to_a_search(command)) {
     act(command, signals);
-    const auto& kept = deferred_lines();
-    if (std::any_of(kept.begin(), kept.end(), is_go)) defer_line(line);
-  } else {
-    defer_line(line);
+    if (go_kept_ && !repeats_the_last_kept(command)) defer_line_past_bound(line);
+  } else if (defer_line(line)) {
+    go_kept_ |= command == "go";
+  } else if (!drop_reported_) {
+    std::cout << "info string more than " << MAX_DEFERRED_BYTES
+              << " bytes of input arrived during the command: later lines are dropped, but not stop, ponderhit, "
+                 "isready or quit"
+              << std::endl;
+    drop_reported_ = true;
   }
 }
 

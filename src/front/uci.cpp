@@ -1,6 +1,8 @@
 // The command loop: one line at a time, dispatched on its first word.
 #include "front/uci.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -21,13 +23,20 @@
 
 namespace {
 
-// False when "quit" arrived (or the input ended) during the count.
+// False when "quit" arrived (or the input ended) during the count. A depth
+// too large for any count to end is cut by perft() to what its stack holds.
 bool perft_command(Board& b, std::istream& words) {
-  int depth;
-  if (!(words >> depth)) return true;
+  std::string word;
+  words >> word;
+  int64_t depth;
+  if (!parse_int(word, depth) || depth < 0) {
+    std::cout << "info string perft needs a depth of 0 or more" << (word.empty() ? "" : ", not '" + shown(word) + "'")
+              << std::endl;
+    return true;
+  }
   SearchSignals signals;
   CommandInput input;
-  const uint64_t leaves = perft(b, depth, [&] {
+  const uint64_t leaves = perft(b, int(std::min<int64_t>(depth, INT32_MAX)), [&] {
     input.poll(signals);
     return signals.stop.load();
   });

@@ -22,8 +22,8 @@ Move* gen_quiet_checks(const Board& b, Move* list);
 // Asked now and then during a long count; true ends the count.
 using PerftInterrupt = std::function<bool()>;
 
-// Leaves `depth` plies below the position, printing the count of each root
-// move. When `interrupted` says so, stops early with a partial count.
+// Leaves `depth` (0 or more) plies below the position, printing the count of
+// each root move. When `interrupted` says so, stops early with a partial count.
 uint64_t perft(Board& b, int depth, const PerftInterrupt& interrupted = {});
 
 // A position, a depth and the leaf count it must have there.

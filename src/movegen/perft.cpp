@@ -1,5 +1,6 @@
 // Perft: leaf counts of the legal move tree, and the self-test built on them.
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <iostream>
 
@@ -38,6 +39,9 @@ constexpr PerftCheck SELF_TEST[] = {
 }  // namespace
 
 uint64_t perft(Board& b, int depth, const PerftInterrupt& interrupted) {
+  assert(depth >= 0);
+  // The empty sequence is the one leaf at depth 0.
+  if (depth == 0) return 1;
   // Every ply but the last pushes a state: never more than the stack holds.
   const int room = int(&b.states[STATE_STACK_SIZE - 1] - b.st);
   depth = std::min(depth, room + 1);

@@ -41,7 +41,7 @@ int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSt
   child_pv[0] = 0;
   if (type == PV) pv[0] = 0;
 
-  if (is_draw(b)) return s.draw_score();
+  if (drawn_by_rule(b)) return s.draw_score();
 
   const int ply = ss->ply;
   s.seldepth = std::max(s.seldepth, ply + 1);

@@ -87,13 +87,14 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
   int best = -INF_SCORE;
   ss->best_move = 0;
 
-  if (is_draw(b)) return s.draw_score();
+  // The root is searched even when drawn: it is asked for a move.
+  node.root = ply == 0;
+  if (!node.root && drawn_by_rule(b)) return s.draw_score();
 
   alpha = std::max(alpha, ply - MATE_SCORE);
   beta = std::min(beta, MATE_SCORE - 1 - ply);
   if (alpha >= beta) return alpha;
 
-  node.root = ply == 0;
   const Bitboard hanging = hanging_pieces(b);
   // As in the quiescence search, evaluated while the table's line arrives.
   const int own_eval = s.node_eval(ss, node.in_check);

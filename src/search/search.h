@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "movegen/movegen.h"
 #include "search/tt.h"
 
 // How a node is expected to end: inside the window, failing high, failing low.
@@ -33,6 +34,11 @@ class Searcher;
 // the node's principal variation, ended by 0.
 int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv);
 int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv);
+
+// A draw by rule. From 100 quiet plies on, a side in check needs a move to
+// escape for the draw: a mate given on the hundredth ply stands. Only that
+// rare case generates moves.
+inline bool drawn_by_rule(const Board& b) { return is_draw(b) || (b.st->rule50 >= 100 && count_moves(b) > 0); }
 
 // The bound of a node's best score against the window it was given.
 inline Bound bound_of(int best, int alpha, int beta) {

@@ -91,13 +91,14 @@ TEST(Repetition, NotLookedForBelowTheFirstState) {
   EXPECT_TRUE(is_draw(*b));
 }
 
-TEST(FiftyMoves, DrawFromTheHundredthPly) {
+TEST(FiftyMoves, DrawFromTheHundredthPlyUnlessInCheck) {
   EXPECT_FALSE(is_draw(*board_from("4k3/8/8/8/8/8/8/R3K3 w - - 99 80")));
   EXPECT_TRUE(is_draw(*board_from("4k3/8/8/8/8/8/8/R3K3 w - - 100 80")));
-  // Even when the hundredth ply mates.
+  // A check on the hundredth ply may be a mate, which the rule does not spoil:
+  // only the moves can tell, so the board leaves it to its caller.
   auto b = board_from("k7/8/1K6/8/8/8/8/7R w - - 99 80");
   play_moves(*b, {"h1h8"});
-  EXPECT_TRUE(is_draw(*b));
+  EXPECT_FALSE(is_draw(*b));
 }
 
 struct MaterialCase {

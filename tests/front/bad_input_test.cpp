@@ -9,6 +9,8 @@
 #include <string>
 
 #include "front/engine_process.h"
+#include "front/input.h"
+#include "front/reply_lines.h"
 
 namespace {
 
@@ -34,7 +36,8 @@ const BadInput BAD_INPUTS[] = {
     {"move words that are no moves", "position startpos moves e2e4 zz99 e7e5\nposition startpos moves e1g1 a\n"},
     {"overflowing go numbers",
      "go wtime 99999999999999999999 btime -99999999999999999999 movestogo -1 depth 2\n"
-     "go depth -2147483649\ngo nodes -1 depth 1\ngo movetime 0 depth 1\n"},
+     "go depth -2147483649\ngo nodes -1 depth 1\ngo movetime 0 depth 1\n"
+     "go mate 1073741824 depth 1\ngo mate -2147483648 depth 1\ngo wtime 2147483647 winc 2147483647 depth 1\n"},
     {"go with missing values", "go wtime\ngo depth\ngo nodes\ngo movetime x depth 1\n"},
     {"huge depth bounded by nodes", "go depth 2000000000 nodes 2000\n"},
     {"options with missing values",
@@ -76,6 +79,29 @@ TEST(BadInput, TheRestOfAnOverLongLineIsDropped) {
   EXPECT_EQ(lines[0].rfind("info string input line longer than ", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind("info string unknown command 'xxxx", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2], "readyok");
+}
+
+TEST(BadInput, AFloodOfLinesDuringASearchIsCutWhileItsCommandsStillAct) {
+  EngineProcess engine;
+  engine.send("go infinite");
+  // Twice as many short lines as can be kept, counting the strings that keep
+  // them: each kept one runs as an unknown command after the search.
+  const size_t flood = 2 * MAX_DEFERRED_BYTES / (sizeof(std::string) + 1);
+  std::string text;
+  for (size_t i = 0; i < flood; ++i) text += "x\n";
+  engine.send(text + "isready\nstop");
+  const auto searched = engine.read_until("bestmove");
+  ASSERT_TRUE(has_line_starting(searched, "bestmove ")) << searched.size();
+  EXPECT_EQ(count_lines_starting(searched, "info string "), 1);  // the drop, reported once
+  EXPECT_TRUE(has_line_starting(searched, "readyok"));
+
+  engine.send("isready");
+  const auto after = engine.read_until("readyok");
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.back(), "readyok");
+  const int run = count_lines_starting(after, "info string unknown command 'x'");
+  EXPECT_GT(run, 0);
+  EXPECT_LT(size_t(run), flood);
 }
 
 TEST(BadInput, FuzzRegressionsStillPass) {

@@ -1,9 +1,53 @@
-// The node budgets of strength limiting.
+// The limits of "go" as the search gets them, and the node budgets of strength limiting.
 #include "front/go.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <sstream>
+
+#include "board/board_checks.h"
+
 namespace {
+
+using board_checks::board_from;
+
+// Huge and negative numbers come in range, so that no sum or product the
+// search or the clock makes of them later overflows.
+TEST(ReadLimits, NumbersComeInTheRangesTheSearchCanUse) {
+  const struct {
+    const char* words;
+    int32_t time, inc, movestogo, movetime, depth, mate;
+    uint64_t nodes;
+  } cases[] = {
+      {"wtime 99999999999 winc 99999999999 movestogo 99999999999 movetime 99999999999 depth 99999999999 "
+       "nodes 99999999999999999999 mate 1073741824",
+       INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, MAX_MATE_MOVES, uint64_t(INT64_MAX)},
+      // A clock that has run out still limits the search, to the least budget.
+      {"wtime -99999999999 winc -5 movestogo -1 movetime -3 depth -2147483649 nodes -1 mate -2147483649",
+       1, -5, -1, -3, INT32_MIN, 0, 0},
+      {"mate 3 depth 9 nodes 5000", 0, 0, 0, 0, 9, 3, 5000},
+      {"mate 2147483647", 0, 0, 0, 0, 0, MAX_MATE_MOVES, 0},
+      {"mate 69", 0, 0, 0, 0, 0, MAX_MATE_MOVES, 0},
+      // The other side's clock is not this side's.
+      {"btime 99999999999 binc 7 mate 68", 0, 0, 0, 0, 0, 68, 0},
+  };
+  const auto b = board_from(START_FEN);
+  for (const auto& c : cases) {
+    std::istringstream words(c.words);
+    const SearchLimits limits = read_limits(*b, words);
+    EXPECT_EQ(limits.time, c.time) << c.words;
+    EXPECT_EQ(limits.inc, c.inc) << c.words;
+    EXPECT_EQ(limits.movestogo, c.movestogo) << c.words;
+    EXPECT_EQ(limits.movetime, c.movetime) << c.words;
+    EXPECT_EQ(limits.depth, c.depth) << c.words;
+    EXPECT_EQ(limits.mate, c.mate) << c.words;
+    EXPECT_EQ(limits.nodes, c.nodes) << c.words;
+    const TimeBudget budget = allocate_time(limits);
+    EXPECT_LE(budget.normal, budget.extended) << c.words;
+    EXPECT_GE(budget.normal, 0) << c.words;
+  }
+}
 
 TEST(StrengthLimit, NodeBudgets) {
   const struct {

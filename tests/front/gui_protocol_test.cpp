@@ -166,6 +166,16 @@ TEST(GuiProtocol, StopAndQuitEndALongPerft) {
   EXPECT_EQ(engine.wait_exit(10000), 0);
 }
 
+TEST(GuiProtocol, APerftTooDeepToEverEndIsCutAndCountsUntilStop) {
+  EngineProcess engine;
+  engine.send("perft 99999999999\nstop\nperft 1");
+  const auto lines = engine.read_until("20");
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(lines[0], "info string perft stopped");
+  EXPECT_EQ(lines[1], "b1a3");
+  EXPECT_EQ(lines[21], "20");
+}
+
 TEST(GuiProtocol, MatedUnderInfiniteReportsOnceAndWaitsForStop) {
   EngineProcess engine;
   engine.send("position fen R6k/6pp/8/8/8/8/8/6K1 b - - 0 1\ngo infinite");

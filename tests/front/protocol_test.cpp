@@ -77,7 +77,7 @@ TEST(Protocol, LinesThatPrintNothing) {
       "",
       "\n\n",
       "   \n\t \n",
-      "perft\nperft x\nperft one 2\nucinewgame\n",
+      "ucinewgame\n",
       "stop\nponderhit\nregister later\ndebug on\ndebug off\n",
       "quit\nuci\n",
       "quit now\nisready\n",
@@ -128,6 +128,20 @@ TEST(Protocol, PerftWorksOnTheStartPositionBeforeAnyPositionCommand) {
   EXPECT_EQ(lines[20], "20");
   EXPECT_EQ(lines[21], "b1a3\t20");
   EXPECT_EQ(lines[41], "400");
+}
+
+TEST(Protocol, PerftDepthsFromZeroUp) {
+  EXPECT_EQ(run_engine("perft 0\n").out, "1\n");
+  const struct {
+    const char* input;
+    const char* named;
+  } refused[] = {{"perft\n", "perft"}, {"perft abc\n", "'abc'"}, {"perft one 2\n", "'one'"}, {"perft -1\n", "'-1'"}};
+  for (const auto& c : refused) {
+    const std::vector<std::string> lines = lines_of(run_engine(c.input).out);
+    ASSERT_EQ(lines.size(), 1u) << c.input;
+    EXPECT_EQ(lines[0].rfind("info string ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+  }
 }
 
 TEST(Protocol, EvalPrintsTheDiagramTheFenAndAScore) {

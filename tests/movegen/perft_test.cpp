@@ -121,6 +121,15 @@ TEST(Perft, LeavesTheBoardAsItFoundIt) {
   EXPECT_EQ(state_difference(*b->st, saved), "");
 }
 
+TEST(Perft, DepthZeroCountsTheEmptySequenceAndPrintsNoMove) {
+  for (const char* fen : {START_FEN, "R6k/6pp/8/8/8/8/8/6K1 b - - 0 1"}) {  // moves, and mated
+    auto b = board_from(fen);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(perft(*b, 0), 1u) << fen;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << fen;
+  }
+}
+
 TEST(Perft, DepthOnePrintsTheMoves) {
   auto b = board_from(START_FEN);
   testing::internal::CaptureStdout();
@@ -147,12 +156,6 @@ TEST(Perft, DeeperPrintsEachRootMoveWithItsCount) {
   ASSERT_EQ(kiwipete.size(), 48u);
   EXPECT_EQ(kiwipete[0], "e1g1\t2059");
   EXPECT_EQ(kiwipete[1], "e1c1\t1887");
-}
-
-TEST(Perft, DepthZeroOrLessCountsTheMoves) {
-  auto b = board_from(START_FEN);
-  EXPECT_EQ(quiet_perft(*b, 0), 20u);
-  EXPECT_EQ(quiet_perft(*b, -5), 20u);
 }
 
 TEST(Perft, PositionsWithoutMoves) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -149,6 +150,16 @@ TEST_F(SearchTest, GoDepthStopsThere) {
   EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u);
 }
 
+TEST_F(SearchTest, AMateLimitBeyondWhatScoresNameEndsNoSearchEarly) {
+  // No mate is near: each limit must let the depth limit end the search.
+  for (const char* words : {"mate 100000 depth 4", "mate 2147483647 depth 4"}) {
+    set_fen(*b, START_FEN);
+    const std::vector<std::string> lines = go(words);
+    ASSERT_GE(lines.size(), 2u) << words;
+    EXPECT_TRUE(contains(lines[lines.size() - 2], "info depth 4 ")) << words << ": " << lines[lines.size() - 2];
+  }
+}
+
 TEST_F(SearchTest, LeastTimeBudgetIsKeptForAWinningCapture) {
   // exd5 wins the queen, which halves the time limit: 1 ms must not become none.
   set_fen(*b, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
@@ -186,15 +197,29 @@ TEST_F(SearchTest, StrengthLimitSearchesItsNodeBudget) {
   }
 }
 
-TEST_F(SearchTest, ADrawnOrEmptySearchStillPlaysALegalMove) {
-  // Bare kings: every iteration returns the draw at once, proving no move;
-  // the first legal move stands.
+TEST_F(SearchTest, ADrawnRootIsSearchedAndAnEmptySearchStillPlaysALegalMove) {
+  // Bare kings: the root is drawn by rule, yet searched like any other, so
+  // that its answer comes with a line.
   const Outcome o = run("8/8/4k3/8/8/3K4/8/8 w - - 0 1", 3);
-  EXPECT_EQ(move_to_text(*b, o.best), "d3c2");
-  for (const std::string& line : o.lines) EXPECT_FALSE(contains(line, " pv")) << line;
-  EXPECT_EQ(go("depth 3").back(), "bestmove d3c2");
+  ASSERT_FALSE(o.lines.empty());
+  EXPECT_TRUE(contains(o.lines.back(), "info depth 3 ") && contains(o.lines.back(), " score cp -25 "))
+      << o.lines.back();
+  EXPECT_TRUE(contains(o.lines.back(), " pv " + move_to_text(*b, o.best))) << o.lines.back();
+  // A depth below 1 searches nothing: the first legal move stands.
   set_fen(*b, START_FEN);
   EXPECT_EQ(go("depth -2").back(), "bestmove b1a3");
+}
+
+TEST_F(SearchTest, AMateOnTheHundredthQuietPlyIsAMate) {
+  // Ra8 mates with the fifty-move counter reaching 100 (or 101): the mate
+  // stands, and a root at 100 is searched like any other.
+  for (const char* fen : {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 100 80"}) {
+    const Outcome o = run(fen, 8);
+    ASSERT_FALSE(o.lines.empty()) << fen;
+    EXPECT_TRUE(contains(o.lines.back(), " score mate 1 ") && contains(o.lines.back(), " pv a1a8"))
+        << fen << ": " << o.lines.back();
+    EXPECT_EQ(move_to_text(*b, o.best), "a1a8") << fen;
+  }
 }
 
 // The search called directly, on a searcher of the test's own.
@@ -227,6 +252,34 @@ TEST_F(DirectSearchTest, CheckmateAndStalemateScores) {
   EXPECT_EQ(search(searcher, -INF_SCORE, INF_SCORE, 2, PV, &stack[3], pv), 3 - MATE_SCORE);
   set_up("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
   EXPECT_EQ(search(searcher, -INF_SCORE, INF_SCORE, 2, PV, &stack[3], pv), 7);
+}
+
+TEST_F(DirectSearchTest, FromTheHundredthQuietPlyOnlyAMateIsNoDraw) {
+  test->shared.draw_score[WHITE] = -7;
+  test->shared.draw_score[BLACK] = 7;
+  constexpr int DRAW = 7;  // Black is to move
+  const struct {
+    const char* fen;
+    int score;  // 0: neither a draw nor a mate
+  } cases[] = {
+      {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 100 80", 3 - MATE_SCORE},  // mated on the hundredth ply
+      {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 130 80", 3 - MATE_SCORE},
+      {"R5k1/5pp1/8/8/8/8/8/6K1 b - - 100 80", DRAW},  // in check, with Kh7 to escape
+      {"6k1/5ppp/8/8/8/8/8/R5K1 b - - 100 80", DRAW},  // not in check
+      {"R5k1/5pp1/8/8/8/8/8/6K1 b - - 90 80", 0},     // the rule still out of reach
+  };
+  for (const auto& c : cases) {
+    for (const int depth : {0, 2}) {
+      set_up(c.fen);
+      // Depth 0 is the quiescence search, which must see the mate too.
+      const int score = depth ? search(searcher, -INF_SCORE, INF_SCORE, depth, PV, &stack[3], pv)
+                              : qsearch(searcher, -INF_SCORE, INF_SCORE, depth, PV, &stack[3], pv);
+      if (c.score)
+        EXPECT_EQ(score, c.score) << c.fen << " depth " << depth;
+      else
+        EXPECT_TRUE(score != DRAW && std::abs(score) < MATE_RANGE) << c.fen << " depth " << depth << ": " << score;
+    }
+  }
 }
 
 TEST_F(DirectSearchTest, QuiescenceAtTheLastPlyReturnsTheStaticScore) {

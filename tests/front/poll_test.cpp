@@ -1,0 +1,81 @@
+// What is kept of the lines that arrive while a command runs: in order, and
+// within a bound that a flood of input cannot pass.
+#include "front/poll.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "front/input.h"
+#include "front/reply_lines.h"
+
+namespace {
+
+class PollTest : public testing::Test {
+ protected:
+  void SetUp() override { reset_input(); }
+  void TearDown() override { reset_input(); }
+
+  static std::vector<std::string> kept() { return {deferred_lines().begin(), deferred_lines().end()}; }
+
+  SearchSignals signals;
+  // More one-letter lines than the bound holds, counting the strings that keep them.
+  const size_t flood = 2 * MAX_DEFERRED_BYTES / (sizeof(std::string) + 1);
+};
+
+TEST_F(PollTest, BeyondTheBoundLinesAreDroppedWithOneReportButAKeptGoKeepsItsStop) {
+  testing::internal::CaptureStdout();
+  {
+    CommandInput input;
+    input.handle("go infinite", signals);
+    for (size_t i = 0; i < flood; ++i) input.handle("x", signals);
+    input.handle("go depth 1", signals);
+    input.handle("ponderhit", signals);
+    input.handle("stop", signals);
+  }
+  const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(starts_with(lines[0], "info string ")) << lines[0];
+  EXPECT_TRUE(signals.stop);
+
+  const std::vector<std::string> lines_kept = kept();
+  ASSERT_GT(lines_kept.size(), 3u);
+  EXPECT_LT(lines_kept.size(), flood);
+  EXPECT_EQ(lines_kept.front(), "go infinite");
+  EXPECT_EQ(lines_kept[lines_kept.size() - 3], "x");  // "go depth 1" came too late
+  EXPECT_EQ(lines_kept[lines_kept.size() - 2], "ponderhit");
+  EXPECT_EQ(lines_kept.back(), "stop");
+
+  // The next command reports its own drops.
+  testing::internal::CaptureStdout();
+  CommandInput next;
+  next.handle("x", signals);
+  next.handle("x", signals);
+  EXPECT_EQ(count_lines_starting(lines_of(testing::internal::GetCapturedStdout()), "info string "), 1);
+}
+
+// Past a kept "stop" nothing acts until the next "go", nor a second
+// "ponderhit" past one: repeats are not kept, so that they cannot pile up.
+TEST_F(PollTest, RepeatedStopsAndPonderhitsAreKeptOnce) {
+  const struct {
+    std::vector<std::string> sent;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {{"go infinite", "stop", "ponderhit", "stop"}, {"go infinite", "stop"}},
+      {{"go ponder", "ponderhit", "ponderhit", "stop", "stop"}, {"go ponder", "ponderhit", "stop"}},
+      {{"go infinite", "stop", "x", "stop", "go infinite", "stop"},
+       {"go infinite", "stop", "x", "stop", "go infinite", "stop"}},
+      {{"stop", "ponderhit", "x"}, {"x"}},  // no kept "go": they act on the running search alone
+  };
+  for (const auto& c : cases) {
+    reset_input();
+    CommandInput input;
+    for (int repeat = 0; repeat < 1000; ++repeat)
+      for (const std::string& line : c.sent)
+        if (repeat == 0 || (!starts_with(line, "go") && line != "x")) input.handle(line, signals);
+    EXPECT_EQ(kept(), c.kept) << c.sent.front();
+  }
+}
+
+}  // namespace
