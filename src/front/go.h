@@ -6,6 +6,7 @@
 
 #include "search/limits.h"
 #include "search/tt.h"
+
 struct Board;
 struct Engine;
 
