@@ -36,6 +36,10 @@ constexpr unsigned MAX_BLOCK_LOG = 31, MAX_SPAN_LOG = 63;
 // A 16-bit entry of the block length list, and a 6-byte entry of the index
 // into the blocks: the block (32 bits) and a symbol offset in it (16 bits).
 constexpr uint64_t BLOCK_LENGTH_BYTES = 2, INDEX_ENTRY_BYTES = 6;
+// Each entry of a table's index must name one of its blocks. The first
+// thousands of entries tell a damaged index from a table's at a cost that
+// does not grow with the table: a large one's index runs to megabytes.
+constexpr uint64_t CHECKED_INDEX_ENTRIES = 4096;
 // The positions of the first group of a table without pawns: the two kings
 // alone, or with a piece that is the only one of its kind.
 constexpr uint64_t KINGS_POSITIONS = 462, KINGS_AND_PIECE_POSITIONS = 31332;
@@ -75,6 +79,12 @@ constexpr LeadingPawnSizes LEADING_PAWNS;
 // (king), with 8 added for Black.
 constexpr uint8_t piece_code(Color c, PieceType t) { return uint8_t(t + 1 + 8 * c); }
 
+uint64_t little_endian(const uint8_t* bytes, int count) {
+  uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
+
 // Reads the file's bytes as far as they are asked for.
 class HeaderReader {
  public:
@@ -86,16 +96,23 @@ class HeaderReader {
     if (end <= bytes_.size()) return true;
     const size_t had = bytes_.size();
     bytes_.resize(end);
-    return bool(in_.read(reinterpret_cast<char*>(bytes_.data() + had), std::streamsize(end - had)));
+    return read(had, bytes_.data() + had, end - had);
+  }
+  // The `count` bytes from `at` on, kept apart from the header's; empty when
+  // the file ends first.
+  std::vector<uint8_t> bytes_at(uint64_t at, uint64_t count) {
+    std::vector<uint8_t> bytes(count);
+    if (at + count > size_ || !read(at, bytes.data(), count)) bytes.clear();
+    return bytes;
   }
   uint8_t byte(uint64_t at) const { return bytes_[at]; }
-  uint64_t little_endian(uint64_t at, int bytes) const {
-    uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | bytes_[at + i];
-    return value;
-  }
+  uint64_t little_endian(uint64_t at, int bytes) const { return ::little_endian(bytes_.data() + at, bytes); }
 
  private:
+  bool read(uint64_t at, uint8_t* to, uint64_t count) {
+    return bool(in_.seekg(std::streamoff(at)).read(reinterpret_cast<char*>(to), std::streamsize(count)));
+  }
+
   std::ifstream in_;
   uint64_t size_;
   std::vector<uint8_t> bytes_;
@@ -195,6 +212,64 @@ bool skip_value_maps(HeaderReader& file, uint64_t& at, const std::vector<uint8_t
   return true;
 }
 
+// The header's list of pieces for each file's table (one, or the four of a
+// leading pawn's files) and each side to move's, as the name's material
+// wants them; fills in how many positions each table has. `at` moves past.
+std::string read_piece_lists(HeaderReader& header, const std::string& name, const TableMaterial& m, int sides,
+                             std::vector<CompressedTable>& tables, uint64_t& at) {
+  std::vector<uint8_t> wanted;
+  for (const Color c : {WHITE, BLACK}) {
+    wanted.push_back(piece_code(c, KING));
+    for (PieceType t = PAWN; t < KING; ++t) wanted.insert(wanted.end(), m.count[c][t], piece_code(c, t));
+  }
+  std::sort(wanted.begin(), wanted.end());
+  const int count = m.pieces(), files = int(tables.size()) / sides;
+  const bool both_pawns = m.count[WHITE][PAWN] && m.count[BLACK][PAWN];
+  const int order_bytes = both_pawns ? 2 : 1;
+  for (int f = 0; f < files; ++f, at += order_bytes + count) {
+    if (!header.need(at + order_bytes + count)) return "it is cut short or padded";
+    // The second side to move's table has its list in the high nibbles.
+    for (int side = 0; side < sides; ++side) {
+      const auto nibble = [&](uint64_t i) { return side ? header.byte(i) >> 4 : header.byte(i) & 0xF; };
+      std::vector<uint8_t> listed(count);
+      for (int i = 0; i < count; ++i) listed[i] = uint8_t(nibble(at + order_bytes + i));
+      const unsigned order[2] = {unsigned(nibble(at)), both_pawns ? unsigned(nibble(at + 1)) : 0};
+      if (!count_positions(m, listed, order, f, tables[f * sides + side])) return "its header is damaged";
+      std::sort(listed.begin(), listed.end());
+      if (listed != wanted) return "its header describes other pieces than " + name;
+    }
+  }
+  at += at & 1;
+  return {};
+}
+
+// After the header come each table's index into its blocks, its block
+// lengths, and its blocks, each table's first on a 64-byte boundary, then
+// the checksum: they must fit the file, and the index must name blocks.
+std::string check_parts(HeaderReader& header, uint64_t size, const std::vector<CompressedTable>& tables,
+                        uint64_t index_start) {
+  uint64_t at = index_start;
+  for (const CompressedTable& t : tables) at += INDEX_ENTRY_BYTES * t.index_entries();
+  for (const CompressedTable& t : tables) at += BLOCK_LENGTH_BYTES * t.block_lengths();
+  for (const CompressedTable& t : tables)
+    if (!t.single_value) at = (at + FILE_ALIGNMENT - 1) / FILE_ALIGNMENT * FILE_ALIGNMENT + t.data_bytes();
+  if (at + CHECKSUM_BYTES > size) return "its header is damaged";
+  // Where the parts end just before the checksum, as in every table seen,
+  // the index is where this check puts it. Elsewhere the layout is not one
+  // this check knows, and the file is taken as it is.
+  if ((at + FILE_ALIGNMENT - 1) / FILE_ALIGNMENT * FILE_ALIGNMENT + CHECKSUM_BYTES != size) return {};
+  at = index_start;
+  for (const CompressedTable& t : tables) {
+    const uint64_t checked = std::min(t.index_entries(), CHECKED_INDEX_ENTRIES);
+    const std::vector<uint8_t> index = header.bytes_at(at, INDEX_ENTRY_BYTES * checked);
+    if (index.size() != INDEX_ENTRY_BYTES * checked) return "it cannot be read";
+    for (uint64_t e = 0; e < checked; ++e)
+      if (little_endian(index.data() + INDEX_ENTRY_BYTES * e, 4) >= t.block_lengths()) return "its index is damaged";
+    at += INDEX_ENTRY_BYTES * t.index_entries();
+  }
+  return {};
+}
+
 }  // namespace
 
 int TableMaterial::pieces() const {
@@ -230,75 +305,31 @@ std::string table_file_fault(const std::filesystem::path& file) {
   const std::string name = file.stem().string();
   const bool wdl = file.extension() == ".rtbw";
   const std::optional<TableMaterial> material = table_material(name);
+  if (!material) return "its name is no table's";
   std::error_code error;
   const uint64_t size = std::filesystem::file_size(file, error);
   HeaderReader header(file, error ? 0 : size);
-  if (!material) return "its name is no table's";
   if (error || !header.good()) return "it cannot be read";
-  if (size % FILE_ALIGNMENT != CHECKSUM_BYTES) return "it is cut short or padded";
+  if (size % FILE_ALIGNMENT != CHECKSUM_BYTES || !header.need(5)) return "it is cut short or padded";
   const std::array<uint8_t, 4>& magic = wdl ? WDL_MAGIC : DTZ_MAGIC;
-  if (!header.need(5)) return "it is cut short or padded";
   for (size_t i = 0; i < magic.size(); ++i)
     if (header.byte(i) != magic[i]) return wdl ? "it is no win/draw/loss table" : "it is no distance-to-zero table";
 
-  const int count = material->pieces();
   const bool pawns = material->has_pawns(), symmetric = material->symmetric();
   const uint8_t layout = header.byte(4);
-  const bool both_pawns = material->count[WHITE][PAWN] && material->count[BLACK][PAWN];
-  if (layout >> 4 != count || bool(layout & HAS_PAWNS) != pawns || bool(layout & SPLIT) == symmetric)
+  if (layout >> 4 != material->pieces() || bool(layout & HAS_PAWNS) != pawns || bool(layout & SPLIT) == symmetric)
     return "its header describes other pieces than " + name;
-
-  // The pieces of each file's table, White's and Black's named by the name's
-  // two sides; a table for each side to move has the second in the high nibbles.
-  const int files = pawns ? PAWN_FILES : 1;
+  // A distance-to-zero table is kept for one side to move only.
   const int sides = wdl && !symmetric ? 2 : 1;
-  std::vector<uint8_t> wanted;
-  for (const Color c : {WHITE, BLACK}) {
-    wanted.push_back(piece_code(c, KING));
-    for (PieceType t = PAWN; t < KING; ++t) wanted.insert(wanted.end(), material->count[c][t], piece_code(c, t));
-  }
-  std::sort(wanted.begin(), wanted.end());
-  const int order_bytes = both_pawns ? 2 : 1;
-  std::vector<CompressedTable> tables(files * sides);
+  std::vector<CompressedTable> tables((pawns ? PAWN_FILES : 1) * sides);
   uint64_t at = 5;
-  for (int f = 0; f < files; ++f, at += order_bytes + count) {
-    if (!header.need(at + order_bytes + count)) return "it is cut short or padded";
-    for (int side = 0; side < sides; ++side) {
-      const auto nibble = [&](uint64_t i) { return side ? header.byte(i) >> 4 : header.byte(i) & 0xF; };
-      std::vector<uint8_t> listed(count);
-      for (int i = 0; i < count; ++i) listed[i] = uint8_t(nibble(at + order_bytes + i));
-      const unsigned order[2] = {unsigned(nibble(at)), both_pawns ? unsigned(nibble(at + 1)) : 0};
-      if (!count_positions(*material, listed, order, f, tables[f * sides + side])) return "its header is damaged";
-      std::sort(listed.begin(), listed.end());
-      if (listed != wanted) return "its header describes other pieces than " + name;
-    }
-  }
-  at += at & 1;
+  if (std::string fault = read_piece_lists(header, name, *material, sides, tables, at); !fault.empty()) return fault;
 
   std::vector<uint8_t> flags;
-  for (int t = 0; t < files * sides; ++t) {
+  for (CompressedTable& t : tables) {
     if (header.need(at + 1)) flags.push_back(header.byte(at));
-    if (!read_record(header, at, tables[t])) return "its header is damaged";
+    if (!read_record(header, at, t)) return "its header is damaged";
   }
   if (!wdl && !skip_value_maps(header, at, flags)) return "its header is damaged";
-
-  // Then come each table's index into its blocks, its block lengths, and its
-  // blocks, each table's first on a 64-byte boundary.
-  const uint64_t index_start = at;
-  for (const CompressedTable& t : tables) at += INDEX_ENTRY_BYTES * t.index_entries();
-  for (const CompressedTable& t : tables) at += BLOCK_LENGTH_BYTES * t.block_lengths();
-  for (const CompressedTable& t : tables)
-    if (!t.single_value) at = (at + FILE_ALIGNMENT - 1) / FILE_ALIGNMENT * FILE_ALIGNMENT + t.data_bytes();
-  if (at + CHECKSUM_BYTES > size) return "its header is damaged";
-  // Where the parts end just before the checksum, as in every table seen,
-  // each entry of the index must name one of the blocks. Elsewhere the
-  // layout is not one this check knows, and the file is taken as it is.
-  if ((at + FILE_ALIGNMENT - 1) / FILE_ALIGNMENT * FILE_ALIGNMENT + CHECKSUM_BYTES != size) return {};
-  at = index_start;
-  for (const CompressedTable& t : tables) {
-    if (!header.need(at + INDEX_ENTRY_BYTES * t.index_entries())) return "its header is damaged";
-    for (uint64_t e = 0; e < t.index_entries(); ++e, at += INDEX_ENTRY_BYTES)
-      if (header.little_endian(at, 4) >= t.block_lengths()) return "its index is damaged";
-  }
-  return {};
+  return check_parts(header, size, tables, at);
 }
