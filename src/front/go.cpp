@@ -130,5 +130,8 @@ bool go_command(Engine& engine, std::istream& words) {
   std::cout << "bestmove " << (best ? move_to_text(engine.board, best) : "0000");
   if (result.ponder) std::cout << " ponder " << move_to_text(engine.board, result.ponder);
   std::cout << std::endl;
+  // Answered: now the helpers, told to end, may finish their nodes before
+  // the next command changes the table, the tablebases or the threads.
+  engine.threads.collect();
   return !input.quit;
 }

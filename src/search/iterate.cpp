@@ -56,8 +56,7 @@ void Searcher::check_limits() {
   }
   SearchSignals& signals = *shared.signals;
   if (shared.input) shared.input->poll(signals);
-  if (!abort_allowed) return;
-  if (budget_spent) throw AbortSearch();
+  if (budget_spent && budget_abort_allowed) throw AbortSearch();
   if (time_limit && !signals.pondering && millis_since(signals.budget_start) > time_limit) throw AbortSearch();
   if (signals.stop) throw AbortSearch();
 }
@@ -145,7 +144,7 @@ int Searcher::search_line(int depth, LineWindow& window) {
   Move pv[PV_LENGTH] = {};
   int delta = ASPIRATION_DELTA;
   for (;;) {
-    if (is_main()) abort_allowed = depth > 1;
+    if (is_main()) budget_abort_allowed = depth > 1;
     const int score = search(*this, window.alpha, window.beta, depth, PV, stack, pv);
     Bound bound = Bound::Exact;
     if (score <= window.alpha) {
@@ -170,6 +169,30 @@ int Searcher::search_line(int depth, LineWindow& window) {
   }
 }
 
+void Searcher::report_abort(int completed_depth) {
+  if (completed_depth == 0 && line_index > 0) {
+    // The first iteration ended in a later line: the lines before it are
+    // complete, and are reported as a finished iteration's are, best first.
+    for (int k = 1; k < line_index; ++k)
+      for (int j = k; j > 0 && root_moves[j].score > root_moves[j - 1].score; --j)
+        std::swap(root_moves[j], root_moves[j - 1]);
+    for (int k = 0; k < line_index; ++k) print_line(k, 1, root_moves[k].score, Bound::Exact);
+  } else if ((completed_depth || root_moves[0].line_length) && !best_line_reported) {
+    // A move proven better in the unfinished iteration is the answer: its
+    // line is reported, so that the GUI shows what "bestmove" plays. The
+    // moves not yet searched may be better still. In the first iteration a
+    // move has a line only once proven: the list starts without lines.
+    print_line(0, completed_depth + 1, root_moves[0].score, Bound::Lower);
+  } else {
+    // The last line is as old as the last iteration, or there is none: the
+    // GUI is told the count and time the search ended with. "bestmove" plays
+    // the first move of the list, which no search has put behind another.
+    std::cout << "info";
+    print_counts();
+    std::cout << std::endl;
+  }
+}
+
 SearchResult Searcher::iterate() {
   for (int i = 0; i <= MAX_PLY; ++i) {
     stack[i] = {};
@@ -180,7 +203,7 @@ SearchResult Searcher::iterate() {
   tb_hits = is_main() && shared.root_table ? shared.root_table->moves.size() : 0;
   seldepth = 0;
   line_index = 0;
-  abort_allowed = !is_main();
+  budget_abort_allowed = !is_main();
   best_move_changed = false;
   history.clear();
   board.root_st = board.st;
@@ -197,7 +220,9 @@ SearchResult Searcher::iterate() {
   if (limits.depth < 0) return {};
   const int max_depth = limits.depth >= 1 && limits.depth < MAX_DEPTH ? limits.depth : MAX_DEPTH;
   const int lines = std::clamp(limits.multipv, 1, int(root_moves.size()));
-  std::vector<LineWindow> windows(lines);
+  // In the room the constructor reserved: a search that allocated could wait
+  // for the allocator's lock behind a thread that waits for a core.
+  windows.assign(lines, LineWindow{});
   GameState* const root = board.st;
   // Every other helper searches one ply deeper than the main thread, so that
   // the shared table holds deeper results when the main thread gets there.
@@ -227,20 +252,7 @@ SearchResult Searcher::iterate() {
       if (limits.mate > 0 && mates_within(root_moves[0].score, limits.mate)) break;
     }
   } catch (const AbortSearch&) {
-    // A move proven better in the unfinished iteration is the answer: its
-    // line is reported, so that the GUI shows what "bestmove" plays. The
-    // moves not yet searched may be better still.
-    if (is_main()) {
-      if (completed_depth && !best_line_reported) {
-        print_line(0, completed_depth + 1, root_moves[0].score, Bound::Lower);
-      } else {
-        // The last line is as old as the last iteration: the GUI is told the
-        // count and time the search ended with.
-        std::cout << "info";
-        print_counts();
-        std::cout << std::endl;
-      }
-    }
+    if (is_main()) report_abort(completed_depth);
   }
   line_index = 0;
   // An interrupted line leaves its moves on the board.

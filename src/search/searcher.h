@@ -68,7 +68,12 @@ struct LineWindow {
 // its move-ordering memories and its evaluation caches.
 class Searcher {
  public:
-  Searcher(int id, SearchShared& shared) : id(id), shared(shared) {}
+  // The root's lists get their room here, on the thread that makes the
+  // searchers: a search allocates nothing (see iterate()).
+  Searcher(int id, SearchShared& shared) : id(id), shared(shared) {
+    root_moves.reserve(MAX_MOVES);
+    windows.reserve(MAX_MOVES);
+  }
   Searcher(const Searcher&) = delete;
   Searcher& operator=(const Searcher&) = delete;
 
@@ -86,6 +91,7 @@ class Searcher {
   // The root's moves: root_moves[k] is the best line k found so far, and a
   // search of line k takes its moves from root_moves[k] on.
   std::vector<RootMove> root_moves;
+  std::vector<LineWindow> windows;  // windows[k]: line k's, one per line searched
   int line_index = 0;
   int seldepth = 0;  // the deepest ply reached, from the root
   bool best_move_changed = false;
@@ -138,7 +144,10 @@ class Searcher {
   }
 
  private:
-  bool abort_allowed = false;  // false while the main thread's first iteration runs
+  // Whether the node budget may end the search: not in the main thread's
+  // first iteration, which a node budget lets finish (a clock, "stop" and
+  // "quit" end it all the same).
+  bool budget_abort_allowed = false;
   int32_t time_limit = 0;      // milliseconds from the budget start; 0: none
   bool restricted_root = false;  // by searchmoves
   bool best_line_reported = false;  // root_moves[0] as it stands has had its info line
@@ -155,4 +164,8 @@ class Searcher {
   // Searches the current line in aspiration windows until a search ends
   // inside its window; returns that score.
   int search_line(int depth, LineWindow& window);
+  // Prints what an ended search completed: the lines of an unfinished first
+  // iteration that were searched to its end, best first, or the best line's
+  // lower bound, or else the counts. Sorts the completed lines.
+  void report_abort(int completed_depth);
 };

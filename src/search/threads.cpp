@@ -9,7 +9,7 @@ SearchThreads::SearchThreads() { set_count(1); }
 SearchThreads::~SearchThreads() { set_count(0); }
 
 void SearchThreads::set_count(int count) {
-  assert(running_helpers_ == 0);
+  collect();
   {
     std::lock_guard lock(mutex_);
     quitting_ = true;
@@ -31,6 +31,7 @@ void SearchThreads::set_count(int count) {
 }
 
 void SearchThreads::clear() {
+  collect();
   for (const auto& s : searchers_) s->refutations.clear();
 }
 
@@ -42,18 +43,28 @@ void SearchThreads::helper_loop(Searcher& searcher, uint64_t seen) {
       if (quitting_) return;
       seen = search_number_;
     }
-    searcher.iterate();
+    // A helper that got a core only after the main thread's answer has
+    // nothing to add: it leaves at once.
+    if (!shared_.finished.load(std::memory_order_relaxed)) searcher.iterate();
+    bool last;
     {
       std::lock_guard lock(mutex_);
-      --running_helpers_;
+      last = --running_helpers_ == 0;
     }
-    done_.notify_one();
+    if (last) done_.notify_all();
   }
+}
+
+void SearchThreads::collect() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return running_helpers_ == 0; });
 }
 
 SearchResult SearchThreads::search(const Board& root, const SearchLimits& limits, TranspositionTable& table,
                                    SearchSignals& signals, SearchInput* input, uint64_t poll_interval) {
   assert(count() == 1 || poll_interval != 0);
+  // What the helpers read is written anew below.
+  collect();
   shared_.limits = limits;
   shared_.budget = allocate_time(limits);
   shared_.table = &table;
@@ -85,8 +96,9 @@ SearchResult SearchThreads::search(const Board& root, const SearchLimits& limits
     wake_.notify_all();
   }
   const SearchResult result = main.iterate();
+  // The answer does not wait for the helpers: one that waits for a core
+  // could keep it for as long as the scheduler lets it wait. Each ends at its
+  // next look at the limits; collect() waits for that.
   shared_.finished = true;
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [&] { return running_helpers_ == 0; });
   return result;
 }

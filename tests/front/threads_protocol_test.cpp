@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "front/engine_process.h"
+#include "front/first_iteration.h"
 #include "front/reply_lines.h"
 #include "search/tablebase.h"
 
@@ -133,6 +134,65 @@ TEST_F(ThreadsProtocol, ChangingTheCountBetweenSearches) {
     engine.send(std::string("setoption name Threads value ") + count + "\nposition startpos\ngo depth 6");
     expect_bestmove();
   }
+}
+
+// The main thread answers in its first iteration while the helpers may still
+// be searching: the next search waits for them.
+TEST_F(ThreadsProtocol, StopInTheFirstIteration) {
+  engine.send(std::string("setoption name MultiPV value 256\nposition fen ") + QUEENS_FEN + "\ngo infinite\nstop");
+  expect_stopped_in_first_iteration(engine.read_until("bestmove", ANSWER_TIMEOUT_MS));
+  engine.send("go movetime 10");
+  expect_stopped_in_first_iteration(engine.read_until("bestmove", ANSWER_TIMEOUT_MS));
+  engine.send("setoption name MultiPV value 1\ngo depth 2");
+  const auto lines = engine.read_until("bestmove", ANSWER_TIMEOUT_MS);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
+  EXPECT_EQ(field(lines[lines.size() - 2], "depth"), 2) << lines[lines.size() - 2];
+}
+
+// "bestmove" does not wait for the helpers; what comes after it, in the same
+// write, changes what they read: the table's size and contents, the thread
+// count, the next search's position and limits. Each waits until the helpers
+// have left (a helper reading a freed table is what the sanitizer builds
+// would catch here). A search to depth 1 ends before its first look at the
+// input, so the command loop, not the search, reads what follows it; the
+// helpers have then hardly started.
+TEST_F(ThreadsProtocol, CommandsRightAfterTheAnswer) {
+  engine.send(
+      "position startpos\ngo depth 1\nsetoption name Hash value 2\nisready\nucinewgame\n"
+      "setoption name Clear Hash\nsetoption name Threads value 8\nposition startpos moves e2e4\ngo depth 1\n"
+      "setoption name Hash value 4\nsetoption name Threads value 3\ngo depth 1\nucinewgame\ngo nodes 20000");
+  auto lines = engine.read_until("bestmove", ANSWER_TIMEOUT_MS);
+  ASSERT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
+  EXPECT_EQ(engine.read_until("readyok", ANSWER_TIMEOUT_MS).back(), "readyok");
+  for (int search = 0; search < 3; ++search) {
+    lines = engine.read_until("bestmove", ANSWER_TIMEOUT_MS);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
+  }
+  // The budget covers all three threads; each may overrun it by a few polls.
+  for (const std::string& line : lines)
+    if (starts_with(line, "info")) EXPECT_LE(field(line, "nodes"), 20000 + 3 * 4 * 256) << line;
+  engine.send("quit");
+  EXPECT_EQ(engine.wait_exit(ANSWER_TIMEOUT_MS), 0);
+}
+
+// Many more threads than any machine's cores: every search is answered, and
+// the next one starts only once the last one's helpers have left.
+TEST_F(ThreadsProtocol, FarMoreThreadsThanCores) {
+  engine.send("setoption name Threads value 64\nisready");
+  ASSERT_EQ(engine.read_until("readyok", ANSWER_TIMEOUT_MS).back(), "readyok");
+  for (const char* go : {"go movetime 30", "go infinite\nstop", "go depth 4", "go nodes 5000"}) {
+    engine.send(std::string("position startpos\n") + go);
+    const auto lines = engine.read_until("bestmove", ANSWER_TIMEOUT_MS);
+    ASSERT_FALSE(lines.empty()) << go;
+    EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << go << ": " << lines.back();
+  }
+  engine.send("go infinite");
+  pause_ms(100);
+  engine.send("quit");
+  EXPECT_TRUE(starts_with(engine.read_until("bestmove", ANSWER_TIMEOUT_MS).back(), "bestmove "));
+  EXPECT_EQ(engine.wait_exit(ANSWER_TIMEOUT_MS), 0);
 }
 
 }  // namespace
