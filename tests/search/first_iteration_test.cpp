@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "front/first_iteration.h"
 #include "movegen/movegen.h"
 #include "search/test_search.h"
 
 namespace {
-
-// 99 legal moves for White, each with long chains of queen captures below
-// it: a first iteration of all lines takes tens of thousands of nodes.
-constexpr const char* QUEENS = "qqqqkqqq/8/8/8/8/8/8/QQQQKQQQ w - - 0 1";
-constexpr int QUEENS_MOVES = 99;
 
 // Says "stop" at the first look at the input for which `when` holds.
 class StopWhen : public SearchInput {
@@ -30,33 +26,6 @@ class StopWhen : public SearchInput {
  private:
   std::function<bool()> when_;
 };
-
-std::vector<std::string> split(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-// The number after the word `key` in a line, or -1.
-long long field(const std::string& line, const std::string& key) {
-  std::istringstream words(line);
-  for (std::string w; words >> w;)
-    if (w == key && words >> w) return std::stoll(w);
-  return -1;
-}
-
-// The first move of the line's pv, or "".
-std::string first_pv_move(const std::string& line) {
-  const size_t at = line.find(" pv ");
-  if (at == std::string::npos) return "";
-  std::istringstream words(line.substr(at + 4));
-  std::string move;
-  words >> move;
-  return move;
-}
 
 class FirstIteration : public testing::Test {
  protected:
@@ -79,7 +48,7 @@ class FirstIteration : public testing::Test {
     t.table.new_search();
     testing::internal::CaptureStdout();
     const SearchResult result = s.iterate();
-    lines = split(testing::internal::GetCapturedStdout());
+    lines = lines_of(testing::internal::GetCapturedStdout());
     return result;
   }
 
@@ -106,7 +75,7 @@ class FirstIteration : public testing::Test {
 
 TEST_F(FirstIteration, StopAtTheFirstLookAnswersWithTheMoveProvenSoFar) {
   StopWhen input([] { return true; });
-  const SearchResult result = run(QUEENS, all_lines(), &input);
+  const SearchResult result = run(QUEENS_FEN, all_lines(), &input);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(result.depth, 0);
   EXPECT_EQ(lines_of_depth(2), 0);
@@ -129,7 +98,7 @@ TEST_F(FirstIteration, StopAtTheFirstLookAnswersWithTheMoveProvenSoFar) {
 
 TEST_F(FirstIteration, StopInALaterLineReportsTheCompletedLinesBestFirst) {
   StopWhen input([this] { return s.line_index >= 3; });
-  const SearchResult result = run(QUEENS, all_lines(), &input);
+  const SearchResult result = run(QUEENS_FEN, all_lines(), &input);
   EXPECT_EQ(result.depth, 0);
   std::vector<std::string> reported;
   for (const std::string& line : lines)
@@ -151,7 +120,7 @@ TEST_F(FirstIteration, AClockLimitEndsIt) {
   SearchLimits limits = all_lines();
   limits.movetime = 1;
   StopWhen input([] { return false; });
-  const SearchResult result = run(QUEENS, limits, &input);
+  const SearchResult result = run(QUEENS_FEN, limits, &input);
   EXPECT_EQ(result.depth, 0);
   EXPECT_LT(lines_of_depth(1), QUEENS_MOVES);
   EXPECT_EQ(result.best, s.root_moves[0].move);
@@ -159,12 +128,12 @@ TEST_F(FirstIteration, AClockLimitEndsIt) {
 
 TEST_F(FirstIteration, SearchmovesKeepTheAnswerAmongThem) {
   SearchLimits limits = all_lines();
-  set_fen(s.board, QUEENS);
+  set_fen(s.board, QUEENS_FEN);
   Move list[MAX_MOVES];
   Move* const end = gen_moves(s.board, list);
   limits.searchmoves = {end[-1], end[-2], end[-3]};
   StopWhen input([] { return true; });
-  const SearchResult result = run(QUEENS, limits, &input);
+  const SearchResult result = run(QUEENS_FEN, limits, &input);
   EXPECT_NE(std::find(limits.searchmoves.begin(), limits.searchmoves.end(), result.best), limits.searchmoves.end())
       << text(result.best);
 }
@@ -173,7 +142,7 @@ TEST_F(FirstIteration, ANodeBudgetLetsItFinish) {
   SearchLimits limits = all_lines();
   limits.nodes = 1;
   StopWhen input([] { return false; });
-  const SearchResult result = run(QUEENS, limits, &input);
+  const SearchResult result = run(QUEENS_FEN, limits, &input);
   EXPECT_EQ(result.depth, 1);
   EXPECT_EQ(lines_of_depth(1), QUEENS_MOVES);
 }
@@ -185,12 +154,12 @@ TEST_F(FirstIteration, ACompletedOneIsAsTheBenchSearchesIt) {
   SearchLimits limits = all_lines();
   limits.depth = 1;
   StopWhen never([] { return false; });
-  const SearchResult looked = run(QUEENS, limits, &never);
+  const SearchResult looked = run(QUEENS_FEN, limits, &never);
   const std::vector<std::string> looked_lines = lines;
   t.table.clear();
   s.history.clear();
   s.refutations.clear();
-  const SearchResult bench = run(QUEENS, limits, nullptr, 0);
+  const SearchResult bench = run(QUEENS_FEN, limits, nullptr, 0);
   EXPECT_EQ(looked.best, bench.best);
   EXPECT_EQ(looked.ponder, bench.ponder);
   EXPECT_EQ(looked.score, bench.score);
