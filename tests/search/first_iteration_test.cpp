@@ -49,6 +49,9 @@ class FirstIteration : public testing::Test {
     testing::internal::CaptureStdout();
     const SearchResult result = s.iterate();
     lines = lines_of(testing::internal::GetCapturedStdout());
+    // A slow build reaches the three seconds after which the root's current
+    // move is reported: those lines are left out, the tests read the rest.
+    std::erase_if(lines, [](const std::string& line) { return line.find(" currmove ") != std::string::npos; });
     return result;
   }
 
