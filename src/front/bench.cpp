@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "front/engine.h"
+#include "front/info_lines.h"
 
 namespace {
 
@@ -49,13 +50,14 @@ void run_bench() {
   limits.contempt = engine->options.Contempt;
   engine->table.resize(BENCH_TABLE_BYTES);
   SearchSignals signals;
+  InfoLines info(std::cout, board, false);
 
   const auto start = std::chrono::steady_clock::now();
   uint64_t signature = 0;
   for (const char* fen : BENCH_POSITIONS) {
     set_fen(board, fen);
     std::cout << get_fen(board) << std::endl;
-    engine->threads.search(board, limits, engine->table, signals, nullptr, 0);
+    engine->threads.search(board, limits, engine->table, signals, nullptr, 0, &info);
     std::cout << std::endl;
     signature += engine->threads.nodes();
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "front/engine.h"
+#include "front/info_lines.h"
 #include "front/input.h"
 #include "front/options.h"
 #include "front/poll.h"
@@ -111,8 +112,9 @@ bool go_command(Engine& engine, std::istream& words) {
   signals.reset(limits.ponder);
   CommandInput input;
   input.take_kept_search_input(signals);
+  InfoLines info(std::cout, engine.board, true);
   const SearchResult result =
-      engine.threads.search(engine.board, limits, engine.table, signals, &input, poll_interval);
+      engine.threads.search(engine.board, limits, engine.table, signals, &input, poll_interval, &info);
 
   // "go infinite" and a ponder search are answered only when the GUI asks,
   // even when the search ended by itself.

@@ -1,6 +1,10 @@
 // The option table, and the sizes it asks of the table and the threads.
 #include "front/options.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <iostream>
 #include <new>
 #include <string>
@@ -16,10 +20,45 @@ constexpr uint64_t MEGABYTE = uint64_t(1) << 20;
 // Folder names are longer than the words of commands.
 constexpr size_t SHOWN_FOLDER_LENGTH = 256;
 
+// Keeps what the tablebase library writes while it loads (its own complaints
+// about files, the errors of unmapping the tables it drops) off the engine's
+// output and error streams, so that the GUI hears of the tables in the
+// engine's words.
+class LibraryOutputSilenced {
+ public:
+  LibraryOutputSilenced() {
+    std::cout.flush();
+    std::fflush(nullptr);
+    const int null = open("/dev/null", O_WRONLY);
+    for (int i = 0; i < 2; ++i) {
+      saved_[i] = dup(STREAMS[i]);
+      if (null >= 0 && saved_[i] >= 0) dup2(null, STREAMS[i]);
+    }
+    if (null >= 0) close(null);
+  }
+  ~LibraryOutputSilenced() {
+    std::fflush(nullptr);
+    for (int i = 0; i < 2; ++i) {
+      if (saved_[i] < 0) continue;
+      dup2(saved_[i], STREAMS[i]);
+      close(saved_[i]);
+    }
+  }
+  LibraryOutputSilenced(const LibraryOutputSilenced&) = delete;
+  LibraryOutputSilenced& operator=(const LibraryOutputSilenced&) = delete;
+
+ private:
+  static constexpr int STREAMS[2] = {STDOUT_FILENO, STDERR_FILENO};
+  int saved_[2];
+};
+
 // Loads the tables of the path at once, naming each folder that gives none.
 void load_syzygy(Engine& engine) {
   const std::string& path = engine.options.SyzygyPath;
-  const TableLoad load = load_tablebases(path);
+  const TableLoad load = [&] {
+    const LibraryOutputSilenced silenced;
+    return load_tablebases(path);
+  }();
   for (const std::string& folder : load.missing_folders)
     std::cout << "info string SyzygyPath: no folder '" << shown(folder, SHOWN_FOLDER_LENGTH) << "'" << std::endl;
   for (const std::string& folder : load.empty_folders)

@@ -1,9 +1,8 @@
 // Iterative deepening over the root move list: aspiration windows per line,
-// time per iteration, and the info lines.
+// time per iteration, and the reports of the lines.
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
-#include <string>
+#include <span>
 
 #include "movegen/movegen.h"
 #include "search/movesort.h"
@@ -18,12 +17,6 @@ constexpr int PV_LENGTH = MAX_PLY + 1;
 // Before this the root's current move is not reported, so that fast games
 // are not flooded with lines.
 constexpr int64_t CURRENT_MOVE_REPORT_MS = 3000;
-
-std::string score_text(int score) {
-  if (std::abs(score) < MATE_RANGE) return "cp " + std::to_string(score);
-  const int moves = score > 0 ? (MATE_SCORE + 1 - score) / 2 : (-MATE_SCORE - 1 - score) / 2;
-  return "mate " + std::to_string(moves);
-}
 
 int64_t millis_since(SearchClock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SearchClock::now() - start).count();
@@ -110,34 +103,31 @@ void Searcher::prove_root_move(Move m, int score, const Move* line) {
 }
 
 void Searcher::report_current_move(Move m, int number, int depth) const {
-  // Only for a GUI: a bench, which reads no input, must print the same lines on every run.
-  if (!is_main() || !shared.input || millis_since(shared.start) < CURRENT_MOVE_REPORT_MS) return;
-  std::cout << "info depth " << depth << " currmove " << move_to_text(board, m) << " currmovenumber " << number
-            << std::endl;
+  if (!is_main() || !shared.reporter || millis_since(shared.start) < CURRENT_MOVE_REPORT_MS) return;
+  shared.reporter->current_move({.depth = depth, .move = m, .number = number});
 }
 
-void Searcher::print_counts() const {
+SearchCounts Searcher::counts() const {
   const int64_t millis = millis_since(shared.start);
   const uint64_t total = shared.total_nodes();
-  std::cout << " nodes " << total << " nps " << total * 1000 / uint64_t(std::max<int64_t>(millis, 1)) << " hashfull "
-            << shared.table->hashfull();
-  if (shared.probe_pieces) std::cout << " tbhits " << shared.total_tb_hits();
-  std::cout << " time " << millis;
+  return {.nodes = total,
+          .nps = total * 1000 / uint64_t(std::max<int64_t>(millis, 1)),
+          .hashfull = shared.table->hashfull(),
+          .tb_hits = shared.probe_pieces ? std::optional(shared.total_tb_hits()) : std::nullopt,
+          .time_ms = millis};
 }
 
-void Searcher::print_line(int index, int depth, int score, Bound bound) {
-  std::cout << "info depth " << depth << " seldepth " << std::max(seldepth, depth) << " multipv " << index + 1
-            << " score " << score_text(score);
-  if (bound == Bound::Lower) std::cout << " lowerbound";
-  if (bound == Bound::Upper) std::cout << " upperbound";
-  print_counts();
-  const RootMove& rm = root_moves[index];
+void Searcher::report_line(int index, int depth, int score, Bound bound) {
   if (index == 0) best_line_reported = true;
-  if (rm.line_length) {
-    std::cout << " pv";
-    for (int i = 0; i < rm.line_length; ++i) std::cout << ' ' << move_to_text(board, rm.line[i]);
-  }
-  std::cout << std::endl;
+  if (!shared.reporter) return;
+  const RootMove& rm = root_moves[index];
+  shared.reporter->line({.depth = depth,
+                         .seldepth = std::max(seldepth, depth),
+                         .multipv = index + 1,
+                         .score = score,
+                         .bound = bound,
+                         .counts = counts(),
+                         .pv = std::span(rm.line, size_t(rm.line_length))});
 }
 
 int Searcher::search_line(int depth, LineWindow& window) {
@@ -163,7 +153,7 @@ int Searcher::search_line(int depth, LineWindow& window) {
       }
       return score;
     }
-    if (is_main()) print_line(line_index, depth, score, bound);
+    if (is_main()) report_line(line_index, depth, score, bound);
     delta *= 2;
     time_limit = shared.budget.extended;
   }
@@ -176,20 +166,18 @@ void Searcher::report_abort(int completed_depth) {
     for (int k = 1; k < line_index; ++k)
       for (int j = k; j > 0 && root_moves[j].score > root_moves[j - 1].score; --j)
         std::swap(root_moves[j], root_moves[j - 1]);
-    for (int k = 0; k < line_index; ++k) print_line(k, 1, root_moves[k].score, Bound::Exact);
+    for (int k = 0; k < line_index; ++k) report_line(k, 1, root_moves[k].score, Bound::Exact);
   } else if ((completed_depth || root_moves[0].line_length) && !best_line_reported) {
     // A move proven better in the unfinished iteration is the answer: its
     // line is reported, so that the GUI shows what "bestmove" plays. The
     // moves not yet searched may be better still. In the first iteration a
     // move has a line only once proven: the list starts without lines.
-    print_line(0, completed_depth + 1, root_moves[0].score, Bound::Lower);
+    report_line(0, completed_depth + 1, root_moves[0].score, Bound::Lower);
   } else {
     // The last line is as old as the last iteration, or there is none: the
     // GUI is told the count and time the search ended with. "bestmove" plays
     // the first move of the list, which no search has put behind another.
-    std::cout << "info";
-    print_counts();
-    std::cout << std::endl;
+    if (shared.reporter) shared.reporter->counts(counts());
   }
 }
 
@@ -212,9 +200,7 @@ SearchResult Searcher::iterate() {
   const SearchLimits& limits = shared.limits;
   if (root_moves.empty()) {
     // Mated or stalemated: no move to answer with.
-    if (is_main())
-      std::cout << "info depth 0 score " << (legal_root_moves == 0 && board.st->checkers ? "mate 0" : "cp 0")
-                << std::endl;
+    if (is_main() && shared.reporter) shared.reporter->no_move(legal_root_moves == 0 && board.st->checkers);
     return {};
   }
   if (limits.depth < 0) return {};
@@ -247,7 +233,7 @@ SearchResult Searcher::iterate() {
           std::swap(root_moves[j], root_moves[j - 1]);
       completed_depth = depth;
       if (is_main())
-        for (int k = 0; k < lines; ++k) print_line(k, depth, root_moves[k].score, Bound::Exact);
+        for (int k = 0; k < lines; ++k) report_line(k, depth, root_moves[k].score, Bound::Exact);
       if (legal_root_moves == 1) break;
       if (limits.mate > 0 && mates_within(root_moves[0].score, limits.mate)) break;
     }

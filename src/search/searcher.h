@@ -11,6 +11,7 @@
 #include "eval/eval.h"
 #include "search/limits.h"
 #include "search/movesort.h"
+#include "search/report.h"
 #include "search/search.h"
 #include "search/tablebase.h"
 #include "search/tt.h"
@@ -29,6 +30,7 @@ struct SearchShared {
   int32_t draw_score[2] = {};  // the value of a drawn node, by side to move
   SearchSignals* signals = nullptr;
   SearchInput* input = nullptr;  // nullptr: no input to look at (bench)
+  SearchReporter* reporter = nullptr;  // nullptr: nobody is told
   uint64_t poll_interval = 0;    // a power of two; 0: never look (bench)
   SearchClock::time_point start;
   std::atomic<bool> finished{false};  // the main thread has its answer: helpers end now
@@ -110,7 +112,7 @@ class Searcher {
   bool root_is_restricted() const { return restricted_root || line_index > 0; }
 
   // Iterative deepening on the board, up to the limits; the main searcher
-  // prints the info lines.
+  // reports its lines.
   SearchResult iterate();
 
   // Counts the node; every poll_interval nodes looks at the limits.
@@ -158,13 +160,13 @@ class Searcher {
   // Fills the root move list from the legal moves, or from the searchmoves;
   // of those the tables rank, only the ones that keep the best result.
   void set_up_root_moves();
-  void print_line(int index, int depth, int score, Bound bound);
-  // Writes " nodes N nps N hashfull H [tbhits N] time T" as of now.
-  void print_counts() const;
+  void report_line(int index, int depth, int score, Bound bound);
+  // The counts over all threads as of now.
+  SearchCounts counts() const;
   // Searches the current line in aspiration windows until a search ends
   // inside its window; returns that score.
   int search_line(int depth, LineWindow& window);
-  // Prints what an ended search completed: the lines of an unfinished first
+  // Reports what an ended search completed: the lines of an unfinished first
   // iteration that were searched to its end, best first, or the best line's
   // lower bound, or else the counts. Sorts the completed lines.
   void report_abort(int completed_depth);

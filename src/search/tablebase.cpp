@@ -4,14 +4,9 @@
 // files were refused, which no probe may reach.
 #include "search/tablebase.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -96,37 +91,6 @@ bool reaches_refused(const Board& b, const std::vector<TableMaterial>& refused) 
   const TableMaterial m = material_of(b);
   return std::any_of(refused.begin(), refused.end(), [&](const TableMaterial& t) { return can_become(m, t); });
 }
-
-// Keeps what the library writes while it loads (its own complaints about
-// files, the errors of unmapping the tables it drops) off the engine's output
-// and error streams, so that the GUI hears of the tables in the engine's words.
-class LibraryOutputSilenced {
- public:
-  LibraryOutputSilenced() {
-    std::cout.flush();
-    std::fflush(nullptr);
-    const int null = open("/dev/null", O_WRONLY);
-    for (int i = 0; i < 2; ++i) {
-      saved_[i] = dup(STREAMS[i]);
-      if (null >= 0 && saved_[i] >= 0) dup2(null, STREAMS[i]);
-    }
-    if (null >= 0) close(null);
-  }
-  ~LibraryOutputSilenced() {
-    std::fflush(nullptr);
-    for (int i = 0; i < 2; ++i) {
-      if (saved_[i] < 0) continue;
-      dup2(saved_[i], STREAMS[i]);
-      close(saved_[i]);
-    }
-  }
-  LibraryOutputSilenced(const LibraryOutputSilenced&) = delete;
-  LibraryOutputSilenced& operator=(const LibraryOutputSilenced&) = delete;
-
- private:
-  static constexpr int STREAMS[2] = {STDOUT_FILENO, STDERR_FILENO};
-  int saved_[2];
-};
 
 // Tries for a position of the material, White to move, where neither king is
 // in check and nothing can be captured: its probe must read the table itself.
@@ -278,7 +242,6 @@ TableLoad load_tablebases(const std::string& path) {
 
   int largest = 0;
   {
-    const LibraryOutputSilenced silenced;
     const int library_pieces = init_library(folders);
     // The library opens a table at its first probe, without a lock where it
     // was built without threads: each is opened now, on this one thread, so

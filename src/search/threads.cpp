@@ -61,7 +61,8 @@ void SearchThreads::collect() {
 }
 
 SearchResult SearchThreads::search(const Board& root, const SearchLimits& limits, TranspositionTable& table,
-                                   SearchSignals& signals, SearchInput* input, uint64_t poll_interval) {
+                                   SearchSignals& signals, SearchInput* input, uint64_t poll_interval,
+                                   SearchReporter* reporter) {
   assert(count() == 1 || poll_interval != 0);
   // What the helpers read is written anew below.
   collect();
@@ -72,6 +73,7 @@ SearchResult SearchThreads::search(const Board& root, const SearchLimits& limits
   shared_.draw_score[root.turn ^ 1] = limits.contempt;
   shared_.signals = &signals;
   shared_.input = input;
+  shared_.reporter = reporter;
   shared_.poll_interval = poll_interval;
   shared_.finished = false;
   shared_.start = signals.budget_start = SearchClock::now();

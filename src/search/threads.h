@@ -27,9 +27,11 @@ class SearchThreads {
   // searcher is done, having told the helpers to end: a helper that waits for
   // a core may still be finishing its node. The search waits for those of the
   // last search first. The poll interval is a power of two, or 0 for a search
-  // that never looks at its input or limits (bench, with one thread).
+  // that never looks at its input or limits (bench, with one thread). The
+  // main searcher's lines go to the reporter, if any.
   SearchResult search(const Board& root, const SearchLimits& limits, TranspositionTable& table,
-                      SearchSignals& signals, SearchInput* input, uint64_t poll_interval);
+                      SearchSignals& signals, SearchInput* input, uint64_t poll_interval,
+                      SearchReporter* reporter);
 
   // Waits until every helper of the last search has left it: until then they
   // may read the table, the tablebases and what the search was handed, and

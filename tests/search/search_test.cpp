@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "eval/eval.h"
 #include "front/engine.h"
 #include "front/go.h"
+#include "front/info_lines.h"
 #include "search/movesort.h"
 #include "search/test_search.h"
 
@@ -41,7 +43,8 @@ class SearchTest : public testing::Test {
     limits.contempt = options.Contempt;
     SearchSignals signals;
     testing::internal::CaptureStdout();
-    const SearchResult result = engine->threads.search(*b, limits, engine->table, signals, nullptr, 0);
+    InfoLines info(std::cout, *b, false);
+    const SearchResult result = engine->threads.search(*b, limits, engine->table, signals, nullptr, 0, &info);
     return {split(testing::internal::GetCapturedStdout()), result.best, result.ponder};
   }
 

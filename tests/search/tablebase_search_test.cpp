@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <map>
 #include <set>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "front/engine.h"
+#include "front/info_lines.h"
 #include "movegen/movegen.h"
 #include "search/tablebase_fixture.h"
 #include "search/test_search.h"
@@ -32,7 +34,8 @@ class TablebaseSearch : public TablebaseTest {
   SearchResult search(const SearchLimits& limits) {
     SearchSignals signals;
     testing::internal::CaptureStdout();
-    const SearchResult result = engine->threads.search(board, limits, engine->table, signals, nullptr, 0);
+    InfoLines info(std::cout, board, false);
+    const SearchResult result = engine->threads.search(board, limits, engine->table, signals, nullptr, 0, &info);
     printed = testing::internal::GetCapturedStdout();
     return result;
   }

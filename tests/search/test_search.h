@@ -2,8 +2,10 @@
 // call the search, its rules or its memories directly.
 #pragma once
 
+#include <iostream>
 #include <memory>
 
+#include "front/info_lines.h"
 #include "search/searcher.h"
 
 struct TestSearch {
@@ -11,6 +13,7 @@ struct TestSearch {
   SearchSignals signals;
   SearchShared shared;
   std::unique_ptr<Searcher> searcher;
+  std::unique_ptr<InfoLines> info;  // the lines a search reports, on standard output
 
   explicit TestSearch(uint64_t table_bytes = uint64_t(4) << 20) {
     table.resize(table_bytes);
@@ -18,5 +21,7 @@ struct TestSearch {
     shared.signals = &signals;
     searcher = std::make_unique<Searcher>(0, shared);
     shared.searchers = {searcher.get()};
+    info = std::make_unique<InfoLines>(std::cout, searcher->board, false);
+    shared.reporter = info.get();
   }
 };

@@ -1,0 +1,50 @@
+// What a search tells whoever started it while it runs, as plain values: the
+// front end writes them as protocol text, a test may keep them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "bitboard/types.h"
+#include "search/tt.h"
+
+// The counts a search has reached.
+struct SearchCounts {
+  uint64_t nodes = 0;  // over all threads
+  uint64_t nps = 0;
+  int hashfull = 0;  // permille of the table in use
+  std::optional<uint64_t> tb_hits;  // only where the tables are probed
+  int64_t time_ms = 0;
+};
+
+// One line of the root: its best score and the moves that lead to it.
+struct LineReport {
+  int depth = 0;
+  int seldepth = 0;
+  int multipv = 1;  // the line's rank, from 1
+  int score = 0;
+  Bound bound = Bound::Exact;  // Lower: the search failed high, Upper: low
+  SearchCounts counts;
+  std::span<const Move> pv;  // valid during the call only
+};
+
+// The root move being searched, and its place in the list from 1.
+struct CurrentMoveReport {
+  int depth = 0;
+  Move move = 0;
+  int number = 0;
+};
+
+class SearchReporter {
+ public:
+  virtual void line(const LineReport& report) = 0;
+  // A search that ended with nothing newer to report than its counts.
+  virtual void counts(const SearchCounts& counts) = 0;
+  virtual void current_move(const CurrentMoveReport& report) = 0;
+  // The root has no legal move: checkmated, or else stalemated.
+  virtual void no_move(bool checkmated) = 0;
+
+ protected:
+  ~SearchReporter() = default;
+};

@@ -1,0 +1,90 @@
+// The search's reports written as "info" lines, word for word as GUIs read them.
+#include "front/info_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+
+namespace {
+
+constexpr Move E2E4 = make_move(E2, E4), E7E5 = make_move(E7, E5);
+
+TEST(InfoLines, ALineWithItsScoreBoundCountsAndPv) {
+  Board b;
+  set_fen(b, START_FEN);
+  const Move pv[] = {E2E4, E7E5};
+  const SearchCounts counts{.nodes = 1234, .nps = 5000, .hashfull = 7, .tb_hits = std::nullopt, .time_ms = 246};
+  const struct {
+    int score;
+    Bound bound;
+    std::optional<uint64_t> tb_hits;
+    int pv_length;
+    const char* text;
+  } cases[] = {
+      {31, Bound::Exact, std::nullopt, 2,
+       "info depth 5 seldepth 9 multipv 2 score cp 31 nodes 1234 nps 5000 hashfull 7 time 246 pv e2e4 e7e5"},
+      {-40, Bound::Upper, 12, 1,
+       "info depth 5 seldepth 9 multipv 2 score cp -40 upperbound nodes 1234 nps 5000 hashfull 7 tbhits 12 time 246 "
+       "pv e2e4"},
+      {MATE_SCORE - 3, Bound::Lower, std::nullopt, 0,
+       "info depth 5 seldepth 9 multipv 2 score mate 2 lowerbound nodes 1234 nps 5000 hashfull 7 time 246"},
+      {4 - MATE_SCORE, Bound::Exact, std::nullopt, 0,
+       "info depth 5 seldepth 9 multipv 2 score mate -2 nodes 1234 nps 5000 hashfull 7 time 246"},
+      // A tablebase win is shown in centipawns, never as a mate.
+      {TB_WIN_SCORE - 10, Bound::Exact, 3, 0,
+       "info depth 5 seldepth 9 multipv 2 score cp 15853 nodes 1234 nps 5000 hashfull 7 tbhits 3 time 246"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    InfoLines info(out, b, true);
+    LineReport report{.depth = 5, .seldepth = 9, .multipv = 2, .score = c.score, .bound = c.bound, .counts = counts};
+    report.counts.tb_hits = c.tb_hits;
+    report.pv = std::span(pv, size_t(c.pv_length));
+    info.line(report);
+    EXPECT_EQ(out.str(), std::string(c.text) + "\n");
+  }
+}
+
+TEST(InfoLines, CountsCurrentMovesAndNoMove) {
+  Board b;
+  set_fen(b, START_FEN);
+  std::ostringstream out;
+  InfoLines info(out, b, true);
+  info.counts({.nodes = 10, .nps = 20, .hashfull = 0, .tb_hits = 4, .time_ms = 500});
+  info.current_move({.depth = 12, .move = E2E4, .number = 3});
+  info.no_move(true);
+  info.no_move(false);
+  EXPECT_EQ(out.str(),
+            "info nodes 10 nps 20 hashfull 0 tbhits 4 time 500\n"
+            "info depth 12 currmove e2e4 currmovenumber 3\n"
+            "info depth 0 score mate 0\n"
+            "info depth 0 score cp 0\n");
+
+  // A bench prints no current moves: its lines must not depend on how long it takes.
+  std::ostringstream quiet;
+  InfoLines bench(quiet, b, false);
+  bench.current_move({.depth = 12, .move = E2E4, .number = 3});
+  EXPECT_EQ(quiet.str(), "");
+}
+
+TEST(InfoLines, CastlingIsWrittenAsTheRootPositionWritesIt) {
+  Board b;
+  const Move castle = make_move(E1, G1, CASTLING);
+  const struct {
+    bool chess960;
+    const char* text;
+  } cases[] = {{false, "e1g1"}, {true, "e1h1"}};
+  for (const auto& c : cases) {
+    set_fen(b, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", c.chess960);
+    std::ostringstream out;
+    InfoLines info(out, b, true);
+    info.current_move({.depth = 1, .move = castle, .number = 1});
+    EXPECT_EQ(out.str(), std::string("info depth 1 currmove ") + c.text + " currmovenumber 1\n");
+  }
+}
+
+}  // namespace
