@@ -50,7 +50,7 @@ bool perft_command(Board& b, std::istream& words) {
 void eval_command(const Board& b) {
   const auto pawns = std::make_unique<PawnCache>();
   const int score = evaluate(b, *pawns) - hanging_value(b, hanging_pieces(b)) + TEMPO;
-  print_board(b) << "eval = " << score << std::endl;
+  print_board(std::cout, b) << "eval = " << score << std::endl;
 }
 
 // Debug output is not kept apart from the normal output, so the switch
