@@ -14,6 +14,7 @@
 #include "front/go.h"
 #include "front/input.h"
 #include "front/options.h"
+#include "front/perft_text.h"
 #include "front/poll.h"
 #include "front/position.h"
 #include "front/version.h"
@@ -36,14 +37,15 @@ bool perft_command(Board& b, std::istream& words) {
   }
   SearchSignals signals;
   CommandInput input;
-  const uint64_t leaves = perft(b, int(std::min<int64_t>(depth, INT32_MAX)), [&] {
+  const PerftCount count = perft(b, int(std::min<int64_t>(depth, INT32_MAX)), [&] {
     input.poll(signals);
     return signals.stop.load();
   });
+  print_root_moves(std::cout, b, count);
   if (signals.stop)
     std::cout << "info string perft stopped" << std::endl;
   else
-    std::cout << leaves << std::endl;
+    std::cout << count.leaves << std::endl;
   return !input.quit;
 }
 
