@@ -24,19 +24,19 @@
 
 namespace {
 
-// False when "quit" arrived (or the input ended) during the count. A depth
-// too large for any count to end is cut by perft() to what its stack holds.
-bool perft_command(Board& b, std::istream& words) {
+// A depth too large for any count to end is cut by perft() to what its stack
+// holds. Only "stop" ends a count early: "quit" and the end of input wait.
+void perft_command(Board& b, std::istream& words) {
   std::string word;
   words >> word;
   int64_t depth;
   if (!parse_int(word, depth) || depth < 0) {
     std::cout << "info string perft needs a depth of 0 or more" << (word.empty() ? "" : ", not '" + shown(word) + "'")
               << std::endl;
-    return true;
+    return;
   }
   SearchSignals signals;
-  CommandInput input;
+  CommandInput input(OnQuit::FINISH);
   const PerftCount count = perft(b, int(std::min<int64_t>(depth, INT32_MAX)), [&] {
     input.poll(signals);
     return signals.stop.load();
@@ -46,7 +46,6 @@ bool perft_command(Board& b, std::istream& words) {
     std::cout << "info string perft stopped" << std::endl;
   else
     std::cout << count.leaves << std::endl;
-  return !input.quit;
 }
 
 void eval_command(const Board& b) {
@@ -100,7 +99,7 @@ void uci_loop() {
     } else if (command == "eval") {
       eval_command(board);
     } else if (command == "perft") {
-      if (!perft_command(board, words)) break;
+      perft_command(board, words);
     } else if (command == "quit") {
       break;
     } else if (command == "debug") {
