@@ -32,8 +32,8 @@ class CommandInput : public SearchInput {
   // "stop" and "ponderhit" that came after its "go".
   void take_kept_search_input(SearchSignals& signals);
 
-  // The program is to end with the command: "quit" has arrived, or the
-  // input has ended, and OnQuit::STOP.
+  // The program is to end with the command: under OnQuit::STOP, "quit" has
+  // arrived or the input has ended.
   bool quit = false;
 
  private:
