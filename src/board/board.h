@@ -95,7 +95,8 @@ void clear(Board& b);
 // the king anywhere on it, and castling is written as the king taking its rook.
 void set_fen(Board& b, const std::string& text, bool chess960 = false);
 std::string get_fen(const Board& b);
-std::ostream& print_board(const Board& b);
+// The diagram, rank 8 first with `*` on the en-passant square, then the FEN.
+std::ostream& print_board(std::ostream& out, const Board& b);
 
 // Gives colour c the right to castle with its rook on `rook_from`, on the wing
 // of the king that square lies on. The king must stand on its back rank.

@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <ostream>
 
 #include "board/board.h"
 
@@ -176,17 +177,17 @@ std::string get_fen(const Board& b) {
   return fen;
 }
 
-std::ostream& print_board(const Board& b) {
+std::ostream& print_board(std::ostream& out, const Board& b) {
   for (int rank = 7; rank >= 0; --rank) {
     for (int file = 0; file < 8; ++file) {
       const Square s = make_square(file, rank);
       char c = s == b.st->ep_square ? '*' : '.';
       if (b.piece_on[s] != NO_PIECE) c = piece_letters[color_on(b, s)][b.piece_on[s]];
-      std::cout << ' ' << c;
+      out << ' ' << c;
     }
-    std::cout << std::endl;
+    out << std::endl;
   }
-  return std::cout << get_fen(b) << std::endl;
+  return out << get_fen(b) << std::endl;
 }
 
 std::string square_to_text(Square s) {

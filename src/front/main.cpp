@@ -6,6 +6,7 @@
 #include "board/psq.h"
 #include "eval/eval.h"
 #include "front/bench.h"
+#include "front/perft_text.h"
 #include "front/uci.h"
 #include "front/version.h"
 #include "movegen/movegen.h"
@@ -56,7 +57,11 @@ int main(int argc, char* argv[]) {
     run_bench();
     return 0;
   }
-  if (mode == "perft") return perft_self_test() ? 0 : 1;
+  if (mode == "perft") {
+    const PerftChecksResult result = perft_self_test();
+    print_perft_checks(std::cout, result);
+    return result.wrong() == 0 ? 0 : 1;
+  }
   uci_loop();
   return 0;
 }

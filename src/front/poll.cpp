@@ -36,8 +36,8 @@ void act(const std::string& command, SearchSignals& signals) {
 
 }  // namespace
 
-CommandInput::CommandInput()
-    : go_kept_(std::any_of(deferred_lines().begin(), deferred_lines().end(), is_go)) {}
+CommandInput::CommandInput(OnQuit on_quit)
+    : on_quit_(on_quit), go_kept_(std::any_of(deferred_lines().begin(), deferred_lines().end(), is_go)) {}
 
 void CommandInput::take_kept_search_input(SearchSignals& signals) {
   while (!deferred_lines().empty() && belongs_to_a_search(first_word(deferred_lines().front()))) {
@@ -48,9 +48,16 @@ void CommandInput::take_kept_search_input(SearchSignals& signals) {
 
 void CommandInput::handle(const std::string& line, SearchSignals& signals) {
   const std::string command = first_word(line);
-  if (command == "quit") {
-    quit = true;
-    signals.stop = true;
+  if (quit_seen_) {
+    if (command == "stop") signals.stop = true;
+  } else if (command == "quit") {
+    quit_seen_ = true;
+    if (on_quit_ == OnQuit::FINISH) {
+      defer_line_past_bound(line);  // once only, so the bound still holds
+    } else {
+      quit = true;
+      signals.stop = true;
+    }
   } else if (command == "isready") {
     act(command, signals);
   } else if (belongs_to_a_search(command)) {
@@ -70,7 +77,7 @@ void CommandInput::handle(const std::string& line, SearchSignals& signals) {
 void CommandInput::poll(SearchSignals& signals) {
   std::string line;
   while (!quit && try_read_line(line)) handle(line, signals);
-  if (input_closed()) {
+  if (on_quit_ == OnQuit::STOP && input_closed()) {
     quit = true;
     signals.stop = true;
   }

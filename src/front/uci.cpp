@@ -14,6 +14,7 @@
 #include "front/go.h"
 #include "front/input.h"
 #include "front/options.h"
+#include "front/perft_text.h"
 #include "front/poll.h"
 #include "front/position.h"
 #include "front/version.h"
@@ -23,34 +24,34 @@
 
 namespace {
 
-// False when "quit" arrived (or the input ended) during the count. A depth
-// too large for any count to end is cut by perft() to what its stack holds.
-bool perft_command(Board& b, std::istream& words) {
+// A depth too large for any count to end is cut by perft() to what its stack
+// holds. Only "stop" ends a count early: "quit" and the end of input wait.
+void perft_command(Board& b, std::istream& words) {
   std::string word;
   words >> word;
   int64_t depth;
   if (!parse_int(word, depth) || depth < 0) {
     std::cout << "info string perft needs a depth of 0 or more" << (word.empty() ? "" : ", not '" + shown(word) + "'")
               << std::endl;
-    return true;
+    return;
   }
   SearchSignals signals;
-  CommandInput input;
-  const uint64_t leaves = perft(b, int(std::min<int64_t>(depth, INT32_MAX)), [&] {
+  CommandInput input(OnQuit::FINISH);
+  const PerftCount count = perft(b, int(std::min<int64_t>(depth, INT32_MAX)), [&] {
     input.poll(signals);
     return signals.stop.load();
   });
+  print_root_moves(std::cout, b, count);
   if (signals.stop)
     std::cout << "info string perft stopped" << std::endl;
   else
-    std::cout << leaves << std::endl;
-  return !input.quit;
+    std::cout << count.leaves << std::endl;
 }
 
 void eval_command(const Board& b) {
   const auto pawns = std::make_unique<PawnCache>();
   const int score = evaluate(b, *pawns) - hanging_value(b, hanging_pieces(b)) + TEMPO;
-  print_board(b) << "eval = " << score << std::endl;
+  print_board(std::cout, b) << "eval = " << score << std::endl;
 }
 
 // Debug output is not kept apart from the normal output, so the switch
@@ -98,7 +99,7 @@ void uci_loop() {
     } else if (command == "eval") {
       eval_command(board);
     } else if (command == "perft") {
-      if (!perft_command(board, words)) break;
+      perft_command(board, words);
     } else if (command == "quit") {
       break;
     } else if (command == "debug") {

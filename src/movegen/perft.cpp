@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
-#include <iostream>
 
 #include "movegen/movegen.h"
 
@@ -38,57 +37,54 @@ constexpr PerftCheck SELF_TEST[] = {
 
 }  // namespace
 
-uint64_t perft(Board& b, int depth, const PerftInterrupt& interrupted) {
+PerftCount perft(Board& b, int depth, const PerftInterrupt& interrupted) {
   assert(depth >= 0);
   // The empty sequence is the one leaf at depth 0.
-  if (depth == 0) return 1;
+  if (depth == 0) return {0, 1, {}};
   // Every ply but the last pushes a state: never more than the stack holds.
   const int room = int(&b.states[STATE_STACK_SIZE - 1] - b.st);
   depth = std::min(depth, room + 1);
 
   Move list[MAX_MOVES];
   Move* const end = gen_moves(b, list);
+  PerftCount count{depth, 0, {}};
+  count.root_moves.reserve(size_t(end - list));
   if (depth <= 1) {
-    for (const Move* m = list; m != end; ++m) std::cout << move_to_text(b, *m) << '\n';
-    std::cout.flush();
-    return uint64_t(end - list);
+    for (const Move* m = list; m != end; ++m) count.root_moves.push_back({*m, 1});
+    count.leaves = uint64_t(end - list);
+    return count;
   }
-  uint64_t leaves = 0;
   for (const Move* m = list; m != end; ++m) {
     play(b, *m);
-    const uint64_t count = count_leaves(b, depth - 1, interrupted);
+    const uint64_t leaves = count_leaves(b, depth - 1, interrupted);
     undo(b);
-    if (interrupted && depth - 1 >= INTERRUPT_DEPTH && interrupted()) return leaves + count;
-    std::cout << move_to_text(b, *m) << '\t' << count << std::endl;
-    leaves += count;
+    count.leaves += leaves;
+    if (interrupted && depth - 1 >= INTERRUPT_DEPTH && interrupted()) break;
+    count.root_moves.push_back({*m, leaves});
   }
-  return leaves;
+  return count;
 }
 
-bool run_perft_checks(std::span<const PerftCheck> checks) {
+size_t PerftChecksResult::wrong() const {
+  return size_t(std::count_if(positions.begin(), positions.end(), [](const PerftCheckResult& p) { return !p.right(); }));
+}
+
+uint64_t PerftChecksResult::leaves_per_second() const {
+  return uint64_t(double(leaves) * 1e6 / double(std::max<int64_t>(microseconds, 1)));
+}
+
+PerftChecksResult run_perft_checks(std::span<const PerftCheck> checks) {
   const auto start = std::chrono::steady_clock::now();
-  uint64_t counted = 0;
-  size_t wrong = 0;
+  PerftChecksResult result{{}, 0, 0};
   Board b;
   for (const PerftCheck& check : checks) {
-    std::cout << check.fen << std::endl;
     set_fen(b, check.fen);
-    const uint64_t leaves = perft(b, check.depth);
-    counted += leaves;
-    const bool right = leaves == check.leaves;
-    if (!right) ++wrong;
-    std::cout << "total " << leaves << ", expected " << check.leaves << (right ? ": ok" : ": WRONG") << std::endl;
+    result.positions.push_back({check, perft(b, check.depth)});
+    result.leaves += result.positions.back().count.leaves;
   }
-  const auto micros =
+  result.microseconds =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-
-  if (wrong == 0)
-    std::cout << "perft: all " << checks.size() << " positions correct" << std::endl;
-  else
-    std::cout << "perft: " << wrong << " of " << checks.size() << " positions wrong" << std::endl;
-  std::cout << "speed: " << uint64_t(double(counted) * 1e6 / double(std::max<int64_t>(micros, 1))) << " leaf/sec"
-            << std::endl;
-  return wrong == 0;
+  return result;
 }
 
-bool perft_self_test() { return run_perft_checks(SELF_TEST); }
+PerftChecksResult perft_self_test() { return run_perft_checks(SELF_TEST); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <sstream>
 
 #include "board/board_checks.h"
 
@@ -292,11 +293,12 @@ TEST(Chess960Fen, StandardChessKeepsOnlyRightsFromHome) {
 TEST(BoardDiagram, StartPosition) {
   Board b;
   set_fen(b, START_FEN);
+  std::ostringstream text;
   testing::internal::CaptureStdout();
-  std::ostream& out = print_board(b);
-  const std::string text = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(&out, &std::cout);
-  EXPECT_EQ(text,
+  std::ostream& out = print_board(text, b);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // all of it into the stream it was given
+  EXPECT_EQ(&out, &text);
+  EXPECT_EQ(text.str(),
             " r n b q k b n r\n"
             " p p p p p p p p\n"
             " . . . . . . . .\n"
@@ -312,10 +314,9 @@ TEST(BoardDiagram, MarksTheEnPassantSquare) {
   Board b;
   set_fen(b, "4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
   play(b, make_move(E2, E4));
-  testing::internal::CaptureStdout();
-  print_board(b);
-  const std::string text = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(text,
+  std::ostringstream text;
+  print_board(text, b);
+  EXPECT_EQ(text.str(),
             " . . . . k . . .\n"
             " . . . . . . . .\n"
             " . . . . . . . .\n"

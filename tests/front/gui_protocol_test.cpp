@@ -149,7 +149,7 @@ TEST(GuiProtocol, TheStrengthLimitKeepsInfinitePonderAndTheClock) {
   }
 }
 
-TEST(GuiProtocol, StopAndQuitEndALongPerft) {
+TEST(GuiProtocol, StopEndsALongPerftButQuitLetsItFinish) {
   {
     EngineProcess engine;
     engine.send("perft 7");
@@ -159,11 +159,36 @@ TEST(GuiProtocol, StopAndQuitEndALongPerft) {
     engine.send("isready");
     EXPECT_EQ(engine.read_until("readyok").back(), "readyok");
   }
+  // Past "quit" the count goes on, and lines but "stop" are not answered.
   EngineProcess engine;
   engine.send("perft 7");
   pause_ms(200);
-  engine.send("quit");
+  engine.send("quit\nisready");
+  EXPECT_EQ(engine.wait_exit(300), -1);
+  engine.send("stop");
+  const std::vector<std::string> lines = engine.read_until("info string", 10000);
+  EXPECT_EQ(lines.back(), "info string perft stopped");
+  EXPECT_FALSE(has_line_starting(lines, "readyok"));
   EXPECT_EQ(engine.wait_exit(10000), 0);
+}
+
+// A script that pipes counts gets them all, whether its input ends with
+// "quit" or just ends; nothing after "quit" runs. From depth 5 on, perft
+// reads its input while it counts.
+TEST(GuiProtocol, PipedPerftsArePrintedBeforeTheProgramEnds) {
+  for (const bool quit : {true, false}) {
+    EngineProcess engine;
+    engine.send(quit ? "position startpos\nperft 5\nperft 1\nquit\nperft 2" : "position startpos\nperft 5\nperft 1");
+    if (!quit) engine.close_input();
+    const std::vector<std::string> lines = engine.read_until("no such line");  // all of the output
+    const char* const ending = quit ? "quit" : "end of input";
+    ASSERT_EQ(lines.size(), 21u + 21u) << ending;
+    EXPECT_EQ(lines[0], "b1a3\t198572") << ending;
+    EXPECT_EQ(lines[20], "4865609") << ending;
+    EXPECT_EQ(lines[21], "b1a3") << ending;
+    EXPECT_EQ(lines.back(), "20") << ending;
+    EXPECT_EQ(engine.wait_exit(), 0) << ending;
+  }
 }
 
 TEST(GuiProtocol, APerftTooDeepToEverEndIsCutAndCountsUntilStop) {

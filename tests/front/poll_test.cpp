@@ -78,4 +78,33 @@ TEST_F(PollTest, RepeatedStopsAndPonderhitsAreKeptOnce) {
   }
 }
 
+// A search stops at "quit". A count goes on unless "stop" follows, and the
+// "quit" is kept to run after the lines before it. Past "quit" nothing else
+// acts or is kept, as no later line would run.
+TEST_F(PollTest, QuitStopsASearchButWaitsItsTurnAfterACount) {
+  const struct {
+    OnQuit on_quit;
+    std::vector<std::string> sent;
+    std::vector<std::string> kept;
+    bool stop;
+    bool quit;
+  } cases[] = {
+      {OnQuit::STOP, {"position startpos", "quit", "isready", "go depth 1"}, {"position startpos"}, true, true},
+      {OnQuit::FINISH, {"position startpos", "quit", "isready", "go depth 1"}, {"position startpos", "quit"}, false,
+       false},
+      {OnQuit::FINISH, {"quit", "quit", "stop", "position startpos"}, {"quit"}, true, false},
+  };
+  for (const auto& c : cases) {
+    reset_input();
+    SearchSignals command_signals;
+    CommandInput input(c.on_quit);
+    testing::internal::CaptureStdout();
+    for (const std::string& line : c.sent) input.handle(line, command_signals);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.sent.back();
+    EXPECT_EQ(kept(), c.kept) << c.sent.back();
+    EXPECT_EQ(command_signals.stop, c.stop) << c.sent.back();
+    EXPECT_EQ(input.quit, c.quit) << c.sent.back();
+  }
+}
+
 }  // namespace

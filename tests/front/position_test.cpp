@@ -24,13 +24,6 @@ std::string position(Board& b, const std::string& args, bool chess960 = false) {
   return testing::internal::GetCapturedStdout();
 }
 
-uint64_t quiet_perft(Board& b, int depth) {
-  testing::internal::CaptureStdout();
-  const uint64_t leaves = perft(b, depth);
-  testing::internal::GetCapturedStdout();
-  return leaves;
-}
-
 bool is_one_info_line(const std::string& out) {
   return out.rfind("info string ", 0) == 0 && out.find('\n') == out.size() - 1;
 }
@@ -372,8 +365,8 @@ TEST(PositionCommand, AcceptsUnusualButPlayablePositions) {
 TEST(PositionCommand, TheMostMovesALegalPositionHas) {
   auto b = board_from(START_FEN);
   position(*b, "fen R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
-  EXPECT_EQ(quiet_perft(*b, 1), 218u);
-  EXPECT_EQ(quiet_perft(*b, 2), 99u);
+  EXPECT_EQ(perft(*b, 1).leaves, 218u);
+  EXPECT_EQ(perft(*b, 2).leaves, 99u);
 }
 
 TEST(PositionCommand, RepairsFenThatDoesNotMatchThePlacement) {
@@ -389,7 +382,7 @@ TEST(PositionCommand, AGameOfTwoThousandPlies) {
   const long_game::Game game = long_game::random_walk(2000);
   ASSERT_EQ(game.moves.size(), 2000u);
   auto reference = board_from(game.final_fen);
-  const uint64_t expected = quiet_perft(*reference, 2);
+  const uint64_t expected = perft(*reference, 2).leaves;
 
   auto b = board_from(START_FEN);
   EXPECT_EQ(position(*b, "startpos moves " + long_game::joined(game.moves)), "");
@@ -397,7 +390,7 @@ TEST(PositionCommand, AGameOfTwoThousandPlies) {
   EXPECT_LT(b->st - b->states, STATE_STACK_SIZE / 2);
   EXPECT_EQ(incremental_difference(*b), "");
   EXPECT_EQ(fresh_difference(*b), "");
-  EXPECT_EQ(quiet_perft(*b, 2), expected);
+  EXPECT_EQ(perft(*b, 2).leaves, expected);
 }
 
 TEST(PositionCommand, TwoThousandPliesOfRepetition) {
@@ -405,7 +398,7 @@ TEST(PositionCommand, TwoThousandPliesOfRepetition) {
   EXPECT_EQ(position(*b, "startpos moves " + long_game::joined(long_game::knight_shuffle(2000).moves)), "");
   EXPECT_EQ(get_fen(*b), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 2000 1001");
   EXPECT_LT(b->st - b->states, STATE_STACK_SIZE / 2);
-  EXPECT_EQ(quiet_perft(*b, 3), 8902u);
+  EXPECT_EQ(perft(*b, 3).leaves, 8902u);
 }
 
 }  // namespace

@@ -199,9 +199,7 @@ TEST(Protocol, AGameOfTwoThousandPlies) {
   const long_game::Game game = long_game::random_walk(2000);
   ASSERT_EQ(game.moves.size(), 2000u);
   auto reference = board_checks::board_from(game.final_fen);
-  testing::internal::CaptureStdout();
-  const uint64_t expected = perft(*reference, 2);
-  testing::internal::GetCapturedStdout();
+  const uint64_t expected = perft(*reference, 2).leaves;
 
   const EngineRun run = run_engine("position startpos moves " + long_game::joined(game.moves) + "\nperft 2\neval\n");
   EXPECT_EQ(run.status, 0);

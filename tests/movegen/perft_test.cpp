@@ -1,7 +1,6 @@
-// Perft: leaf counts at small depths, its output, and its limits.
+// Perft: leaf counts at small depths, the counts of the root moves, and its limits.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,20 +13,7 @@ using board_checks::board_from;
 using board_checks::Placement;
 using board_checks::state_difference;
 
-// perft prints its breakdown; the counts are what these tests look at.
-uint64_t quiet_perft(Board& b, int depth) {
-  testing::internal::CaptureStdout();
-  const uint64_t leaves = perft(b, depth);
-  testing::internal::GetCapturedStdout();
-  return leaves;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
 
 struct PerftCase {
   const char* fen;
@@ -70,7 +56,7 @@ TEST(Perft, CountsAtSmallDepths) {
   for (const PerftCase& c : PERFT_CASES) {
     auto b = board_from(c.fen);
     for (size_t depth = 1; depth <= c.leaves.size(); ++depth)
-      EXPECT_EQ(quiet_perft(*b, int(depth)), c.leaves[depth - 1]) << c.fen << " depth " << depth;
+      EXPECT_EQ(perft(*b, int(depth)).leaves, c.leaves[depth - 1]) << c.fen << " depth " << depth;
   }
 }
 
@@ -107,7 +93,7 @@ TEST(Perft, Chess960CountsAtSmallDepths) {
   for (const PerftCase& c : CHESS960_PERFT_CASES) {
     auto b = board_from(c.fen, true);
     for (size_t depth = 1; depth <= c.leaves.size(); ++depth)
-      EXPECT_EQ(quiet_perft(*b, int(depth)), c.leaves[depth - 1]) << c.fen << " depth " << depth;
+      EXPECT_EQ(perft(*b, int(depth)).leaves, c.leaves[depth - 1]) << c.fen << " depth " << depth;
   }
 }
 
@@ -116,58 +102,73 @@ TEST(Perft, LeavesTheBoardAsItFoundIt) {
   play(*b, make_move(E1, G1, CASTLING));
   const Placement before(*b);
   const GameState saved = *b->st;
-  quiet_perft(*b, 3);
+  perft(*b, 3);
   EXPECT_TRUE(Placement(*b) == before);
   EXPECT_EQ(state_difference(*b->st, saved), "");
 }
 
-TEST(Perft, DepthZeroCountsTheEmptySequenceAndPrintsNoMove) {
-  for (const char* fen : {START_FEN, "R6k/6pp/8/8/8/8/8/6K1 b - - 0 1"}) {  // moves, and mated
-    auto b = board_from(fen);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(perft(*b, 0), 1u) << fen;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << fen;
-  }
-}
-
-TEST(Perft, DepthOnePrintsTheMoves) {
-  auto b = board_from(START_FEN);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(perft(*b, 1), 20u);
-  const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
-  ASSERT_EQ(lines.size(), 20u);
-  EXPECT_EQ(lines.front(), "b1a3");
-  EXPECT_EQ(lines.back(), "h2h4");
-}
-
-TEST(Perft, DeeperPrintsEachRootMoveWithItsCount) {
-  auto b = board_from(START_FEN);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(perft(*b, 2), 400u);
-  const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
-  ASSERT_EQ(lines.size(), 20u);
-  EXPECT_EQ(lines.front(), "b1a3\t20");
-  EXPECT_EQ(lines[16], "e2e4\t20");
-
-  b = board_from("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(perft(*b, 3), 97862u);
-  const std::vector<std::string> kiwipete = lines_of(testing::internal::GetCapturedStdout());
-  ASSERT_EQ(kiwipete.size(), 48u);
-  EXPECT_EQ(kiwipete[0], "e1g1\t2059");
-  EXPECT_EQ(kiwipete[1], "e1c1\t1887");
-}
-
-TEST(Perft, PositionsWithoutMoves) {
-  for (const char* fen : {"R5k1/5ppp/8/8/8/8/8/4K3 b - - 0 1",  // mated
-                          "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {  // stalemated
-    auto b = board_from(fen);
-    for (int depth : {1, 2, 4}) {
-      testing::internal::CaptureStdout();
-      EXPECT_EQ(perft(*b, depth), 0u) << fen;
-      EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << fen;
+// The moves are made by the code under test: these look at a few of them.
+TEST(Perft, RootMovesInTheOrderGeneratedWithTheirCounts) {
+  const struct {
+    const char* fen;
+    int depth;
+    uint64_t leaves;
+    size_t root_moves;
+    std::vector<RootMoveLeaves> first;
+  } cases[] = {
+      {START_FEN, 1, 20, 20, {{make_move(B1, A3), 1}, {make_move(B1, C3), 1}}},
+      {START_FEN, 2, 400, 20, {{make_move(B1, A3), 20}, {make_move(B1, C3), 20}}},
+      {KIWIPETE, 3, 97862, 48, {{make_move(E1, G1, CASTLING), 2059}, {make_move(E1, C1, CASTLING), 1887}}},
+      // The empty sequence is the one leaf at depth 0, with no move.
+      {START_FEN, 0, 1, 0, {}},
+      {"R6k/6pp/8/8/8/8/8/6K1 b - - 0 1", 0, 1, 0, {}},  // mated
+      {"R5k1/5ppp/8/8/8/8/8/4K3 b - - 0 1", 1, 0, 0, {}},
+      {"R5k1/5ppp/8/8/8/8/8/4K3 b - - 0 1", 4, 0, 0, {}},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 2, 0, 0, {}},  // stalemated
+  };
+  for (const auto& c : cases) {
+    auto b = board_from(c.fen);
+    const PerftCount count = perft(*b, c.depth);
+    EXPECT_EQ(count.depth, c.depth) << c.fen;
+    EXPECT_EQ(count.leaves, c.leaves) << c.fen << " depth " << c.depth;
+    ASSERT_EQ(count.root_moves.size(), c.root_moves) << c.fen << " depth " << c.depth;
+    uint64_t sum = 0;
+    for (size_t i = 0; i < count.root_moves.size(); ++i) {
+      sum += count.root_moves[i].leaves;
+      if (i < c.first.size()) {
+        EXPECT_EQ(count.root_moves[i].move, c.first[i].move) << c.fen << " move " << i;
+        EXPECT_EQ(count.root_moves[i].leaves, c.first[i].leaves) << c.fen << " move " << i;
+      }
+    }
+    if (c.depth > 0) {
+      EXPECT_EQ(sum, c.leaves) << c.fen << " depth " << c.depth;
     }
   }
+}
+
+// An interrupted count keeps the root moves it finished, each with its whole
+// count, and a total that falls short.
+TEST(Perft, AnInterruptionKeepsTheRootMovesCountedToTheirEnd) {
+  auto b = board_from(START_FEN);
+  const PerftCount full = perft(*b, 5);
+  int asked = 0;
+  const PerftCount partial = perft(*b, 5, [&] { return ++asked > 6; });
+  EXPECT_EQ(partial.depth, 5);
+  ASSERT_GT(partial.root_moves.size(), 0u);
+  ASSERT_LT(partial.root_moves.size(), full.root_moves.size());
+  uint64_t finished = 0;
+  for (size_t i = 0; i < partial.root_moves.size(); ++i) {
+    EXPECT_EQ(partial.root_moves[i].move, full.root_moves[i].move) << i;
+    EXPECT_EQ(partial.root_moves[i].leaves, full.root_moves[i].leaves) << i;
+    finished += partial.root_moves[i].leaves;
+  }
+  EXPECT_GE(partial.leaves, finished);
+  EXPECT_LT(partial.leaves, full.leaves);
+
+  // Never interrupted: the whole count.
+  const PerftCount uninterrupted = perft(*b, 5, [] { return false; });
+  EXPECT_EQ(uninterrupted.leaves, 4865609u);
+  EXPECT_EQ(uninterrupted.root_moves.size(), 20u);
 }
 
 // Each ply below the root takes a state; perft never asks for more than the stack has left.
@@ -176,76 +177,47 @@ TEST(Perft, DepthIsLimitedByTheRoomOnTheStack) {
   const Move shuffle[4] = {make_move(G1, F3), make_move(G8, F6), make_move(F3, G1), make_move(F6, G8)};
   for (int ply = 0; ply < STATE_STACK_SIZE - 4; ++ply) play(*b, shuffle[ply % 4]);
   ASSERT_EQ(get_fen(*b), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 1020 511");
-  EXPECT_EQ(quiet_perft(*b, 3), 8902u);
-  EXPECT_EQ(quiet_perft(*b, 4), 197281u);
-  EXPECT_EQ(quiet_perft(*b, 6), 197281u);
+  EXPECT_EQ(perft(*b, 3).leaves, 8902u);
+  EXPECT_EQ(perft(*b, 4).leaves, 197281u);
+  const PerftCount cut = perft(*b, 6);
+  EXPECT_EQ(cut.leaves, 197281u);
+  EXPECT_EQ(cut.depth, 4);
   EXPECT_EQ(b->st - b->states, STATE_STACK_SIZE - 4);
 
   for (int ply = 0; ply < 3; ++ply) play(*b, shuffle[ply % 4]);
-  EXPECT_EQ(quiet_perft(*b, 3), 22u);  // full stack: only the moves are counted
+  const PerftCount full_stack = perft(*b, 3);  // only the moves are counted
+  EXPECT_EQ(full_stack.leaves, 22u);
+  EXPECT_EQ(full_stack.depth, 1);
 }
 
-struct SelfTestRun {
-  bool passed;
-  std::vector<std::string> lines;
-};
-
-SelfTestRun run_checks(const std::vector<PerftCheck>& checks) {
-  testing::internal::CaptureStdout();
-  const bool passed = run_perft_checks(checks);
-  return {passed, lines_of(testing::internal::GetCapturedStdout())};
-}
-
-// Lines that are not a root move's count: the positions, totals, verdict and speed.
-std::vector<std::string> summary_of(const std::vector<std::string>& lines) {
-  std::vector<std::string> summary;
-  for (const std::string& line : lines)
-    if (line.find('\t') == std::string::npos) summary.push_back(line);
-  return summary;
-}
-
-const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
-
-TEST(PerftChecks, EveryPositionIsReportedAndAWrongCountFailsTheVerdict) {
+TEST(PerftChecks, EveryPositionIsCountedAndAWrongCountIsFound) {
   struct Case {
     std::vector<PerftCheck> checks;
-    bool passes;
-    std::vector<std::string> summary;
+    std::vector<uint64_t> counted;
+    size_t wrong;
   };
   const Case cases[] = {
-      {{{START_FEN, 2, 400}, {KIWIPETE, 2, 2039}},
-       true,
-       {START_FEN, "total 400, expected 400: ok", KIWIPETE, "total 2039, expected 2039: ok",
-        "perft: all 2 positions correct"}},
+      {{{START_FEN, 2, 400}, {KIWIPETE, 2, 2039}}, {400, 2039}, 0},
       // A wrong count on the first position: the second is still counted.
-      {{{START_FEN, 2, 401}, {KIWIPETE, 2, 2039}},
-       false,
-       {START_FEN, "total 400, expected 401: WRONG", KIWIPETE, "total 2039, expected 2039: ok",
-        "perft: 1 of 2 positions wrong"}},
-      {{{START_FEN, 2, 400}, {KIWIPETE, 2, 0}, {START_FEN, 3, 8903}},
-       false,
-       {START_FEN, "total 400, expected 400: ok", KIWIPETE, "total 2039, expected 0: WRONG", START_FEN,
-        "total 8902, expected 8903: WRONG", "perft: 2 of 3 positions wrong"}},
+      {{{START_FEN, 2, 401}, {KIWIPETE, 2, 2039}}, {400, 2039}, 1},
+      {{{START_FEN, 2, 400}, {KIWIPETE, 2, 0}, {START_FEN, 3, 8903}}, {400, 2039, 8902}, 2},
   };
   for (const Case& c : cases) {
-    const SelfTestRun run = run_checks(c.checks);
-    EXPECT_EQ(run.passed, c.passes) << c.summary.back();
-    std::vector<std::string> summary = summary_of(run.lines);
-    ASSERT_FALSE(summary.empty());
-    EXPECT_EQ(summary.back().rfind("speed: ", 0), 0u) << summary.back();
-    EXPECT_TRUE(summary.back().ends_with(" leaf/sec")) << summary.back();
-    summary.pop_back();
-    EXPECT_EQ(summary, c.summary);
+    const PerftChecksResult result = run_perft_checks(c.checks);
+    EXPECT_EQ(result.wrong(), c.wrong) << c.checks.size() << " checks";
+    ASSERT_EQ(result.positions.size(), c.checks.size());
+    uint64_t total = 0;
+    for (size_t i = 0; i < c.checks.size(); ++i) {
+      const PerftCheckResult& position = result.positions[i];
+      EXPECT_EQ(position.check.fen, c.checks[i].fen) << i;
+      EXPECT_EQ(position.check.leaves, c.checks[i].leaves) << i;
+      EXPECT_EQ(position.count.leaves, c.counted[i]) << i;
+      EXPECT_EQ(position.right(), c.counted[i] == c.checks[i].leaves) << i;
+      total += c.counted[i];
+    }
+    EXPECT_EQ(result.leaves, total);
+    EXPECT_GT(result.leaves_per_second(), 0u);
   }
-}
-
-TEST(PerftChecks, RootMovesArePrintedBetweenThePositionAndItsTotal) {
-  const SelfTestRun run = run_checks({{START_FEN, 2, 400}});
-  ASSERT_EQ(run.lines.size(), 1u + 20 + 1 + 1 + 1);
-  EXPECT_EQ(run.lines[0], START_FEN);
-  EXPECT_EQ(run.lines[1], "b1a3\t20");
-  EXPECT_EQ(run.lines[20], "h2h4\t20");
-  EXPECT_EQ(run.lines[21], "total 400, expected 400: ok");
 }
 
 }  // namespace
