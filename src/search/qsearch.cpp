@@ -9,8 +9,8 @@
 
 namespace {
 
-// Endgame material values for the delta rule, the last for an empty square.
-constexpr int DELTA_VALUE[7] = {100, 330, 330, 545, 1000, 20000, 0};
+// The delta rule counts endgame material, an empty square at 0.
+constexpr PhaseValues DELTA_VALUE = endgame_value;
 constexpr int DELTA_MARGIN = 50;
 // Below this depth captures are scored by their exchange value, not searched.
 constexpr int LAST_SEARCHED_DEPTH = -7;
