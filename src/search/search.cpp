@@ -133,7 +133,7 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
   node.beta = beta;
   node.depth = depth;
   node.type = node.running = type;
-  node.adjusted = ss->eval - hanging_value(b, hanging) + TEMPO;
+  node.adjusted = adjusted_eval(b, ss->eval, hanging);
   node.ss = ss;
   node.child_pv = child_pv;
   int score;

@@ -16,6 +16,12 @@ constexpr NodeType child_type(NodeType t) { return NodeType(-t); }
 // The side to move's bonus on top of its static evaluation.
 constexpr int TEMPO = 4;
 
+// What the side to move stands at: its evaluation less what its hanging
+// pieces (hanging_pieces() of the Board) may lose, plus the tempo.
+inline int adjusted_eval(const Board& b, int eval, Bitboard hanging) {
+  return eval - hanging_value(b, hanging) + TEMPO;
+}
+
 // One record per ply, owned by the search driver.
 struct SearchStack {
   Move current_move;

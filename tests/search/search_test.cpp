@@ -285,7 +285,7 @@ TEST_F(DirectSearchTest, FromTheHundredthQuietPlyOnlyAMateIsNoDraw) {
 TEST_F(DirectSearchTest, QuiescenceAtTheLastPlyReturnsTheStaticScore) {
   // White to move could take the queen, but no child may be searched here.
   set_up("4k3/8/8/3q4/4P3/8/8/R3K3 w - - 0 1");
-  const int expected = evaluate(*b, searcher.pawns) - hanging_value(*b, hanging_pieces(*b)) + TEMPO;
+  const int expected = adjusted_eval(*b, evaluate(*b, searcher.pawns), hanging_pieces(*b));
   EXPECT_EQ(qsearch(searcher, -INF_SCORE, INF_SCORE, 0, PV, &stack[MAX_PLY - 1], pv), expected);
   EXPECT_EQ(searcher.nodes, 1u);
   ASSERT_LT(expected, 0);
