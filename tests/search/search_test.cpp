@@ -170,7 +170,7 @@ TEST_F(SearchTest, LeastTimeBudgetIsKeptForAWinningCapture) {
   const auto last =
       std::find_if(lines.rbegin(), lines.rend(), [](const std::string& line) { return contains(line, " depth "); });
   ASSERT_NE(last, lines.rend());
-  EXPECT_LT(std::stoi(last->substr(last->find(" depth ") + 7)), 127) << *last;
+  EXPECT_LT(std::stoi(last->substr(last->find(" depth ") + 7)), MAX_DEPTH) << *last;
 }
 
 TEST_F(SearchTest, ExhaustedClockStillLimitsTheSearch) {
@@ -289,8 +289,8 @@ TEST_F(DirectSearchTest, QuiescenceAtTheLastPlyReturnsTheStaticScore) {
   EXPECT_EQ(qsearch(searcher, -INF_SCORE, INF_SCORE, 0, PV, &stack[MAX_PLY - 1], pv), expected);
   EXPECT_EQ(searcher.nodes, 1u);
   ASSERT_LT(expected, 0);
-  // From ply 127 the main search hands over, and deeper plies stay in bounds.
-  const int score = search(searcher, -INF_SCORE, INF_SCORE, 30, PV, &stack[127], pv);
+  // From ply MAX_DEPTH the main search hands over, and deeper plies stay in bounds.
+  const int score = search(searcher, -INF_SCORE, INF_SCORE, 30, PV, &stack[MAX_DEPTH], pv);
   EXPECT_GT(score, 0);
   EXPECT_EQ(move_to_text(*b, pv[0]), "e4d5");
   EXPECT_EQ(b->st, b->states);
