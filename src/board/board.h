@@ -178,3 +178,6 @@ bool is_draw(const Board& b);
 bool insufficient_material(const Board& b);
 // 0: no check; 1: the moved piece (or the castled rook) checks; 2: a check is uncovered.
 int gives_check(const Board& b, Move m);
+// Whether the en-passant capture from -> to opens a line to `target` for a
+// slider of colour `sliders`: both pawns leave their squares, the taker arrives.
+bool en_passant_opens_line(const Board& b, Square from, Square to, Color sliders, Square target);
