@@ -94,6 +94,11 @@ void clear(Board& b);
 // With `chess960`, a castling right may name any rook of the back rank, with
 // the king anywhere on it, and castling is written as the king taking its rook.
 void set_fen(Board& b, const std::string& text, bool chess960 = false);
+// As set_fen() for a position that can be played safely (one king a side, no
+// pawn on the first or last rank, no more pieces than a game can have, the
+// side not to move not in check), returning nullptr; any other position is
+// refused, the Board left as it was, and the reason returned.
+const char* set_playable_fen(Board& b, const std::string& text, bool chess960 = false);
 std::string get_fen(const Board& b);
 std::ostream& print_board(const Board& b);
 
