@@ -94,6 +94,11 @@ void clear(Board& b);
 // With `chess960`, a castling right may name any rook of the back rank, with
 // the king anywhere on it, and castling is written as the king taking its rook.
 void set_fen(Board& b, const std::string& text, bool chess960 = false);
+// As set_fen() for a position that can be played safely (one king a side, no
+// pawn on the first or last rank, no more pieces than a game can have, the
+// side not to move not in check), returning nullptr; any other position is
+// refused, the Board left as it was, and the reason returned.
+const char* set_playable_fen(Board& b, const std::string& text, bool chess960 = false);
 std::string get_fen(const Board& b);
 // The diagram, rank 8 first with `*` on the en-passant square, then the FEN.
 std::ostream& print_board(std::ostream& out, const Board& b);
@@ -179,3 +184,6 @@ bool is_draw(const Board& b);
 bool insufficient_material(const Board& b);
 // 0: no check; 1: the moved piece (or the castled rook) checks; 2: a check is uncovered.
 int gives_check(const Board& b, Move m);
+// Whether the en-passant capture from -> to opens a line to `target` for a
+// slider of colour `sliders`: both pawns leave their squares, the taker arrives.
+bool en_passant_opens_line(const Board& b, Square from, Square to, Color sliders, Square target);

@@ -60,14 +60,7 @@ int gives_check(const Board& b, Move m) {
   const PieceType piece = move_kind(m) == PROMOTION ? promotion_type(m) : b.piece_on[from];
   if (attacks_square(us, piece, to, ksq, occ ^ bit(from))) return 1;
 
-  if (move_kind(m) == EN_PASSANT) {
-    const Square captured = us == WHITE ? to - 8 : to + 8;
-    const Bitboard after = (occ ^ bit(from) ^ bit(captured)) | bit(to);
-    return (pieces(b, us, ROOK, QUEEN) & rook_pseudo_attacks[ksq] & rook_attacks(ksq, after)) ||
-                   (pieces(b, us, BISHOP, QUEEN) & bishop_pseudo_attacks[ksq] & bishop_attacks(ksq, after))
-               ? 2
-               : 0;
-  }
+  if (move_kind(m) == EN_PASSANT) return en_passant_opens_line(b, from, to, us, ksq) ? 2 : 0;
   if (move_kind(m) == CASTLING) {
     // Only the rook can check: castling opens lines on the back rank alone,
     // and there the king and rook land across each of them.
@@ -76,4 +69,12 @@ int gives_check(const Board& b, Move m) {
     return rook_attacks(c.rook_to, after) & bit(ksq) ? 1 : 0;
   }
   return 0;
+}
+
+bool en_passant_opens_line(const Board& b, Square from, Square to, Color sliders, Square target) {
+  // The pawn taken stands beside the taker, on the file the taker goes to.
+  const Square captured = make_square(file_of(to), rank_of(from));
+  const Bitboard after = (b.st->occ ^ bit(from) ^ bit(captured)) | bit(to);
+  return (pieces(b, sliders, ROOK, QUEEN) & rook_pseudo_attacks[target] & rook_attacks(target, after)) ||
+         (pieces(b, sliders, BISHOP, QUEEN) & bishop_pseudo_attacks[target] & bishop_attacks(target, after));
 }

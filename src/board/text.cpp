@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <ostream>
 
 #include "board/board.h"
@@ -84,6 +85,28 @@ bool possible_ep_square(const Board& b, Square ep) {
   return (empty & bit(ep)) && (empty & bit(ep - forward)) && (pieces(b, pusher, PAWN) & bit(ep + forward));
 }
 
+// Pieces beyond the starting set must come from promoted pawns.
+bool reachable_material(const Board& b, Color c) {
+  constexpr int START_COUNT[5] = {8, 2, 2, 2, 1};
+  int promoted = 0;
+  for (PieceType t = KNIGHT; t <= QUEEN; ++t)
+    promoted += std::max(0, popcount(pieces(b, c, t)) - START_COUNT[t]);
+  const int pawns = popcount(pieces(b, c, PAWN));
+  return popcount(b.by_color[c]) <= 16 && pawns + promoted <= START_COUNT[PAWN];
+}
+
+// Why a freshly read position cannot be played, or nullptr when it can.
+const char* position_problem(const Board& b) {
+  if (popcount(pieces(b, WHITE, KING)) != 1 || popcount(pieces(b, BLACK, KING)) != 1)
+    return "each side needs exactly one king";
+  if (b.by_type[PAWN] & (rank_bb(0) | rank_bb(7))) return "a pawn stands on the first or last rank";
+  if (!reachable_material(b, WHITE) || !reachable_material(b, BLACK)) return "more pieces than a game can have";
+  // Kings side by side would let either one be taken.
+  if (calc_checkers(b, b.turn ^ 1) || (king_attacks[b.king_sq[WHITE]] & pieces(b, BLACK, KING)))
+    return "the side not to move is in check";
+  return nullptr;
+}
+
 }  // namespace
 
 void set_fen(Board& b, const std::string& text, bool chess960) {
@@ -140,6 +163,15 @@ void set_fen(Board& b, const std::string& text, bool chess960) {
   calc_attacks(b, us);
   st->attacked = calc_attacks(b, them);
   st->checkers = st->attacked & bit(b.king_sq[us]) ? calc_checkers(b, us) : 0;
+}
+
+const char* set_playable_fen(Board& b, const std::string& text, bool chess960) {
+  // Read on a Board of its own, so that a refused position leaves `b` as it was.
+  const auto read = std::make_unique<Board>();
+  set_fen(*read, text, chess960);
+  if (const char* problem = position_problem(*read)) return problem;
+  copy_position(b, *read);
+  return nullptr;
 }
 
 std::string get_fen(const Board& b) {

@@ -5,7 +5,7 @@
 #include <istream>
 
 #include "search/limits.h"
-#include "search/tt.h"
+#include "search/score.h"
 
 struct Board;
 struct Engine;

@@ -15,6 +15,3 @@ void position_command(Board& b, std::istream& words, bool chess960);
 // The legal move of the Board that the word names (the promotion letter in
 // either case), or 0 when it names none.
 Move move_from_text(const Board& b, const std::string& word);
-
-// Why a freshly read position cannot be played, or nullptr when it can.
-const char* position_problem(const Board& b);

@@ -50,7 +50,7 @@ void perft_command(Board& b, std::istream& words) {
 
 void eval_command(const Board& b) {
   const auto pawns = std::make_unique<PawnCache>();
-  const int score = evaluate(b, *pawns) - hanging_value(b, hanging_pieces(b)) + TEMPO;
+  const int score = adjusted_eval(b, evaluate(b, *pawns), hanging_pieces(b));
   print_board(std::cout, b) << "eval = " << score << std::endl;
 }
 

@@ -46,18 +46,6 @@ Bitboard legal_targets(const Board& b, Square from, Bitboard targets) {
   return b.st->pinned & bit(from) ? targets & ray[b.king_sq[us]][from] : targets;
 }
 
-// Whether taking en passant from -> to would leave our king to a slider
-// behind the two pawns that leave the line.
-template <Color us>
-bool ep_exposes_king(const Board& b, Square from, Square to) {
-  constexpr Color them = us ^ 1;
-  const Square ksq = b.king_sq[us];
-  const Square captured = us == WHITE ? to - 8 : to + 8;
-  const Bitboard occ = (b.st->occ ^ bit(from) ^ bit(captured)) | bit(to);
-  return (pieces(b, them, ROOK, QUEEN) & rook_pseudo_attacks[ksq] & rook_attacks(ksq, occ)) ||
-         (pieces(b, them, BISHOP, QUEEN) & bishop_pseudo_attacks[ksq] & bishop_attacks(ksq, occ));
-}
-
 template <Color us, class Sink>
 void gen_castling(const Board& b, Sink& sink) {
   const GameState* st = b.st;
@@ -137,8 +125,10 @@ struct PawnTargets {
       cap_a &= ~(pawn_captures_a(us, pawn) & off_line);
       cap_h &= ~(pawn_captures_h(us, pawn) & off_line);
     }
-    if ((ep & cap_a) && ep_exposes_king<us>(b, st->ep_square + back_a, st->ep_square)) cap_a ^= ep;
-    if ((ep & cap_h) && ep_exposes_king<us>(b, st->ep_square + back_h, st->ep_square)) cap_h ^= ep;
+    // Taking en passant may leave the king to a slider behind the two pawns.
+    const Square ep_to = st->ep_square;
+    if ((ep & cap_a) && en_passant_opens_line(b, ep_to + back_a, ep_to, us ^ 1, ksq)) cap_a ^= ep;
+    if ((ep & cap_h) && en_passant_opens_line(b, ep_to + back_h, ep_to, us ^ 1, ksq)) cap_h ^= ep;
   }
 };
 

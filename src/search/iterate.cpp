@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int MAX_DEPTH = 127;
 constexpr int ASPIRATION_DEPTH = 5;
 constexpr int ASPIRATION_DELTA = 16;
 constexpr int PV_LENGTH = MAX_PLY + 1;

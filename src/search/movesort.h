@@ -6,8 +6,8 @@
 #include "board/board.h"
 #include "search/search.h"
 
-// Exchange values by PieceType, the last for an empty square.
-constexpr int SEE_VALUE[7] = {80, 330, 330, 545, 1000, 20000, 0};
+// Exchanges are counted in opening material, an empty square at 0.
+constexpr PhaseValues SEE_VALUE = opening_value;
 constexpr int SEE_UNKNOWN = -32767;
 
 // Exchange value of a move, from the mover's view.

@@ -9,13 +9,11 @@
 
 namespace {
 
-// Endgame material values for the delta rule, the last for an empty square.
-constexpr int DELTA_VALUE[7] = {100, 330, 330, 545, 1000, 20000, 0};
+// The delta rule counts endgame material, an empty square at 0.
+constexpr PhaseValues DELTA_VALUE = endgame_value;
 constexpr int DELTA_MARGIN = 50;
 // Below this depth captures are scored by their exchange value, not searched.
 constexpr int LAST_SEARCHED_DEPTH = -7;
-
-int standing_score(const Board& b, int eval, Bitboard hanging) { return eval - hanging_value(b, hanging) + TEMPO; }
 
 // The most material a non-checking move can win, on top of the delta base.
 int material_gain(const Board& b, Move m) {
@@ -47,7 +45,7 @@ int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSt
   s.seldepth = std::max(s.seldepth, ply + 1);
   const Bitboard hanging = hanging_pieces(b);
   // The last record: no child may be searched from here.
-  if (ply >= MAX_PLY - 1) return standing_score(b, evaluate(b, s.pawns, s.evals), hanging);
+  if (ply >= MAX_PLY - 1) return adjusted_eval(b, evaluate(b, s.pawns, s.evals), hanging);
 
   // Evaluated before the table is read, so that the evaluation runs while the
   // entry's line arrives; an entry's own evaluation still wins where there is one.
@@ -64,7 +62,7 @@ int qsearch(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSt
   }
 
   if (!in_check) {
-    best = standing_score(b, ss->eval, hanging);
+    best = adjusted_eval(b, ss->eval, hanging);
     alpha = std::max(alpha, best);
     if (alpha >= beta) return alpha;
   }

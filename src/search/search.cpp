@@ -14,8 +14,6 @@
 
 namespace {
 
-// From here on the quiescence search answers, so that no line outgrows the stack.
-constexpr int MAX_SEARCH_PLY = 127;
 // Internal iterative deepening needs this much depth.
 constexpr int IID_DEPTH_PV = 4;
 constexpr int IID_DEPTH_OTHER = 7;
@@ -63,7 +61,7 @@ void update_memories(Searcher& s, MoveSorter& sorter, SearchStack* ss, int depth
 }  // namespace
 
 int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchStack* ss, Move* pv) {
-  if (depth <= 0 || ss->ply >= MAX_SEARCH_PLY) return qsearch(s, alpha, beta, depth, type, ss, pv);
+  if (depth <= 0 || ss->ply >= MAX_DEPTH) return qsearch(s, alpha, beta, depth, type, ss, pv);
 
   Board& b = s.board;
   TranspositionTable& tt = *s.shared.table;
@@ -133,7 +131,7 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
   node.beta = beta;
   node.depth = depth;
   node.type = node.running = type;
-  node.adjusted = ss->eval - hanging_value(b, hanging) + TEMPO;
+  node.adjusted = adjusted_eval(b, ss->eval, hanging);
   node.ss = ss;
   node.child_pv = child_pv;
   int score;

@@ -13,8 +13,19 @@ enum NodeType : int { PV = 0, Cut = 1, All = -1 };
 
 constexpr NodeType child_type(NodeType t) { return NodeType(-t); }
 
+// The deepest iteration, and the ply from which only the quiescence search
+// answers, so that no line outgrows the records. A depth fits a table entry.
+constexpr int MAX_DEPTH = 127;
+static_assert(MAX_DEPTH < MAX_PLY && MAX_DEPTH <= INT8_MAX);
+
 // The side to move's bonus on top of its static evaluation.
 constexpr int TEMPO = 4;
+
+// What the side to move stands at: its evaluation less what its hanging
+// pieces (hanging_pieces() of the Board) may lose, plus the tempo.
+inline int adjusted_eval(const Board& b, int eval, Bitboard hanging) {
+  return eval - hanging_value(b, hanging) + TEMPO;
+}
 
 // One record per ply, owned by the search driver.
 struct SearchStack {

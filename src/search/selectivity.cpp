@@ -19,8 +19,8 @@ constexpr int NULL_MOVE_EXTRA_MARGIN = 80;
 
 constexpr int MOVE_COUNT_PRUNING_DEPTH = 6;
 
-// Opening material values, an empty square worth less than any piece.
-constexpr int THREAT_VALUE[7] = {80, 330, 330, 545, 1000, 20000, 0};
+// The threat test counts opening material, an empty square worth less than any piece.
+constexpr PhaseValues THREAT_VALUE = opening_value;
 
 bool shallow_gate(const Node& node) {
   return node.depth <= SHALLOW_DEPTH && node.type != PV && !node.in_check && std::abs(node.beta) < MATE_RANGE;

@@ -13,7 +13,7 @@ struct Node {
   NodeType running;  // a Cut node turns All once its first move failed low
   bool in_check;
   bool root;
-  int adjusted;  // static evaluation less the hanging-piece penalty, plus the tempo
+  int adjusted;  // adjusted_eval() of the node's evaluation
   SearchStack* ss;
   Move* child_pv;
   Move threat;  // the reply that refuted passing, or 0

@@ -204,6 +204,44 @@ TEST(FenReading, ReadingAgainStartsFromScratch) {
   EXPECT_EQ(incremental_difference(b), "");
 }
 
+// Each rule refuses with its own reason and leaves the game on the Board as it was.
+TEST(PlayableFen, RefusesWithTheReasonAndKeepsTheGame) {
+  struct Case {
+    const char* fen;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/K3K3 w - - 0 1", "each side needs exactly one king"},
+      {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", "a pawn stands on the first or last rank"},
+      {"4k3/8/8/8/8/QQ6/PPPPPPPP/4K3 w - - 0 1", "more pieces than a game can have"},
+      {"8/8/8/3k4/4K3/8/8/8 b - - 0 1", "the side not to move is in check"},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    set_fen(b, START_FEN);
+    play(b, make_move(E2, E4));
+    const char* problem = set_playable_fen(b, c.fen);
+    EXPECT_STREQ(problem, c.problem) << c.fen;
+    EXPECT_EQ(get_fen(b), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1") << c.fen;
+    EXPECT_EQ(b.st - b.states, 1) << c.fen;
+  }
+}
+
+// A playable position replaces the game, the Chess960 rights and all, as set_fen() would.
+TEST(PlayableFen, SetsAPlayablePositionAfresh) {
+  const char* fen = "rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w GAha - 0 1";
+  Board b;
+  set_fen(b, START_FEN);
+  play(b, make_move(E2, E4));
+  EXPECT_EQ(set_playable_fen(b, fen, true), nullptr);
+  EXPECT_EQ(get_fen(b), "rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w KQkq - 0 1");
+  EXPECT_TRUE(b.chess960);
+  EXPECT_EQ(b.st, b.states);
+  EXPECT_EQ(b.root_st, b.states);
+  EXPECT_EQ(incremental_difference(b), "");
+  EXPECT_EQ(fresh_difference(b), "");
+}
+
 TEST(FenWriting, RealPositionsReadBackUnchanged) {
   const char* others[] = {
       "4k3/8/8/8/8/8/8/4K3 b - - 99 187",

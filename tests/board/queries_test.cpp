@@ -146,6 +146,8 @@ TEST(GivesCheck, DirectDiscoveredAndSpecialMoves) {
       {"king steps off its own bishop's line", "7k/8/8/8/8/2K5/8/B7 w - - 0 1", "c3c4", 2},
       {"en passant opens the rank through both pawns", "8/8/8/R2Pp2k/8/8/8/4K3 w - e6 0 1", "d5e6", 2},
       {"en passant capture checks", "8/4k3/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 1},
+      {"black en passant opens the rank through both pawns", "4k3/8/8/8/r2Pp2K/8/8/8 b - d3 0 1", "e4d3", 2},
+      {"black en passant opens a diagonal through the pawn taken", "4k3/b7/8/8/3Pp3/8/8/6K1 b - d3 0 1", "e4d3", 2},
       {"castled rook checks through the king's square", "8/8/8/8/8/8/8/2k1K2R w K - 0 1", "e1g1", 1},
       {"long castling, rook checks up the file", "3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 1},
       {"castling without check", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 0},

@@ -173,7 +173,7 @@ TEST_F(SearchTest, LeastTimeBudgetIsKeptForAWinningCapture) {
   const auto last =
       std::find_if(lines.rbegin(), lines.rend(), [](const std::string& line) { return contains(line, " depth "); });
   ASSERT_NE(last, lines.rend());
-  EXPECT_LT(std::stoi(last->substr(last->find(" depth ") + 7)), 127) << *last;
+  EXPECT_LT(std::stoi(last->substr(last->find(" depth ") + 7)), MAX_DEPTH) << *last;
 }
 
 TEST_F(SearchTest, ExhaustedClockStillLimitsTheSearch) {
@@ -288,12 +288,12 @@ TEST_F(DirectSearchTest, FromTheHundredthQuietPlyOnlyAMateIsNoDraw) {
 TEST_F(DirectSearchTest, QuiescenceAtTheLastPlyReturnsTheStaticScore) {
   // White to move could take the queen, but no child may be searched here.
   set_up("4k3/8/8/3q4/4P3/8/8/R3K3 w - - 0 1");
-  const int expected = evaluate(*b, searcher.pawns) - hanging_value(*b, hanging_pieces(*b)) + TEMPO;
+  const int expected = adjusted_eval(*b, evaluate(*b, searcher.pawns), hanging_pieces(*b));
   EXPECT_EQ(qsearch(searcher, -INF_SCORE, INF_SCORE, 0, PV, &stack[MAX_PLY - 1], pv), expected);
   EXPECT_EQ(searcher.nodes, 1u);
   ASSERT_LT(expected, 0);
-  // From ply 127 the main search hands over, and deeper plies stay in bounds.
-  const int score = search(searcher, -INF_SCORE, INF_SCORE, 30, PV, &stack[127], pv);
+  // From ply MAX_DEPTH the main search hands over, and deeper plies stay in bounds.
+  const int score = search(searcher, -INF_SCORE, INF_SCORE, 30, PV, &stack[MAX_DEPTH], pv);
   EXPECT_GT(score, 0);
   EXPECT_EQ(move_to_text(*b, pv[0]), "e4d5");
   EXPECT_EQ(b->st, b->states);
