@@ -2,18 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "bitboard/bitboard.h"
-#include "board/psq.h"
-#include "eval/eval.h"
+#include "front/start_up.h"
 
 int main(int argc, char** argv) {
   // The searches run here see standard input as a GUI that is still
   // connected and silent: a pipe whose writing end stays open.
   int gui[2];
   if (pipe(gui) == 0) dup2(gui[0], 0);
-  init_tables();
-  init_psq();
-  init_eval_tables();
+  build_tables();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

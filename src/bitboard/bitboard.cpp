@@ -17,7 +17,6 @@ Bitboard adjacent_files[8];
 Bitboard file_ahead[2][64];
 Bitboard pawn_attack_span[2][64];
 Bitboard king_front[2][64];
-bool tables_ready = false;
 
 uint64_t piece_keys[2][6][64];
 uint64_t turn_key;
@@ -133,5 +132,4 @@ void init_tables() {
   init_lines();
   init_pawn_spans();
   init_distance();
-  tables_ready = true;
 }

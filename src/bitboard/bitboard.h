@@ -68,7 +68,6 @@ extern Bitboard adjacent_files[8];
 extern Bitboard file_ahead[2][64];
 extern Bitboard pawn_attack_span[2][64];
 extern Bitboard king_front[2][64];
-extern bool tables_ready;
 
 extern uint64_t piece_keys[2][6][64];
 extern uint64_t turn_key;

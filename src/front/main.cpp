@@ -2,9 +2,6 @@
 #include <iostream>
 #include <string>
 
-#include "bitboard/bitboard.h"
-#include "board/psq.h"
-#include "eval/eval.h"
 #include "front/bench.h"
 #include "front/perft_text.h"
 #include "front/uci.h"
@@ -49,9 +46,7 @@ int main(int argc, char* argv[]) {
   }
   if (argc == 2 && mode != "bench" && mode != "perft") return refuse("unknown argument '" + mode + "'");
 
-  if (!tables_ready) init_tables();
-  init_psq();
-  init_eval_tables();
+  build_tables();
 
   if (mode == "bench") {
     run_bench();

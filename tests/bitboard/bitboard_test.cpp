@@ -171,6 +171,4 @@ TEST(HashKeys, AllDistinct) {
   EXPECT_NE(keys.front(), 0u);
 }
 
-TEST(Tables, Ready) { EXPECT_TRUE(tables_ready); }
-
 }  // namespace

@@ -14,9 +14,6 @@
 #include <streambuf>
 #include <string>
 
-#include "bitboard/bitboard.h"
-#include "board/psq.h"
-#include "eval/eval.h"
 #include "front/input.h"
 #include "front/uci.h"
 #include "front/words.h"
@@ -82,9 +79,7 @@ std::string bounded_input(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  init_tables();
-  init_psq();
-  init_eval_tables();
+  build_tables();
   static NullBuffer null_buffer;
   std::cout.rdbuf(&null_buffer);
   return 0;

@@ -1,0 +1,17 @@
+// The start-up tables, in the order they depend on each other.
+#include "front/start_up.h"
+
+#include <mutex>
+
+#include "bitboard/bitboard.h"
+#include "board/psq.h"
+#include "eval/eval.h"
+
+void build_tables() {
+  static std::once_flag built;
+  std::call_once(built, [] {
+    init_tables();
+    init_psq();
+    init_eval_tables();
+  });
+}
