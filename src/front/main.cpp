@@ -4,6 +4,7 @@
 
 #include "front/bench.h"
 #include "front/perft_text.h"
+#include "front/start_up.h"
 #include "front/uci.h"
 #include "front/version.h"
 #include "movegen/movegen.h"

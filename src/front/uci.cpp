@@ -73,7 +73,11 @@ void print_uci_reply() {
 
 void uci_loop() {
   const auto engine = std::make_unique<Engine>();
-  Board& board = engine->board;
+  uci_loop(*engine);
+}
+
+void uci_loop(Engine& engine) {
+  Board& board = engine.board;
   set_fen(board, START_FEN);
 
   std::string line;
@@ -85,17 +89,17 @@ void uci_loop() {
     if (command == "uci") {
       print_uci_reply();
     } else if (command == "ucinewgame") {
-      engine->table.clear();
-      engine->threads.clear();
+      engine.table.clear();
+      engine.threads.clear();
     } else if (command == "position") {
-      position_command(board, words, engine->options.UCI_Chess960);
+      position_command(board, words, engine.options.UCI_Chess960);
     } else if (command == "go") {
-      if (!go_command(*engine, words)) break;
+      if (!go_command(engine, words)) break;
     } else if (command == "isready") {
-      apply_sizes(*engine);
+      apply_sizes(engine);
       std::cout << "readyok" << std::endl;
     } else if (command == "setoption") {
-      setoption_command(*engine, words);
+      setoption_command(engine, words);
     } else if (command == "eval") {
       eval_command(board);
     } else if (command == "perft") {

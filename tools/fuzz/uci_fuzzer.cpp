@@ -14,7 +14,9 @@
 #include <streambuf>
 #include <string>
 
+#include "front/engine.h"
 #include "front/input.h"
+#include "front/start_up.h"
 #include "front/uci.h"
 #include "front/words.h"
 
@@ -26,7 +28,7 @@ constexpr const char* FUZZ_THREADS = "setoption name Threads value 3";
 constexpr const char* SMALL_TABLE = "setoption name Hash value 1\n";
 constexpr int MAX_PERFT_DEPTH = 2;
 // What one write into a fresh pipe always takes without blocking.
-constexpr size_t MAX_INPUT = 1 << 16;
+constexpr size_t MAX_FUZZ_INPUT = 1 << 16;
 
 struct NullBuffer : std::streambuf {
   int overflow(int c) override { return c; }
@@ -65,7 +67,7 @@ std::string bounded_line(const std::string& line) {
 }
 
 std::string bounded_input(const uint8_t* data, size_t size) {
-  std::string text(reinterpret_cast<const char*>(data), std::min(size, MAX_INPUT)), bounded = SMALL_TABLE;
+  std::string text(reinterpret_cast<const char*>(data), std::min(size, MAX_FUZZ_INPUT)), bounded = SMALL_TABLE;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
@@ -89,13 +91,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input = bounded_input(data, size);
   int ends[2];
   if (pipe(ends) != 0) return 0;
-  fcntl(ends[1], F_SETPIPE_SZ, int(MAX_INPUT) * 4);
+  fcntl(ends[1], F_SETPIPE_SZ, int(MAX_FUZZ_INPUT) * 4);
   const ssize_t written = write(ends[1], input.data(), input.size());
   close(ends[1]);
   if (written >= 0) {
     dup2(ends[0], 0);
     reset_input();
-    uci_loop();
+    // One engine for every input, as a GUI keeps one: building one costs more
+    // than most inputs take. Each input starts from the default options.
+    static Engine engine;
+    engine.options = EngineOptions{};
+    engine.table.clear();
+    engine.threads.clear();
+    uci_loop(engine);
   }
   close(ends[0]);
   return 0;
