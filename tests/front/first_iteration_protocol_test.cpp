@@ -13,29 +13,29 @@
 
 namespace {
 
+// Every line of the position of 99 moves is to be searched.
+void set_up_queens(EngineProcess& engine) {
+  engine.send(std::string("setoption name MultiPV value 256\nposition fen ") + QUEENS_FEN + "\nisready");
+  ASSERT_EQ(engine.read_until("readyok").back(), "readyok");
+}
+
 class FirstIterationProtocol : public testing::Test {
  protected:
   EngineProcess engine;
 
-  void SetUp() override {
-    engine.send(std::string("setoption name MultiPV value 256\nposition fen ") + QUEENS_FEN + "\nisready");
-    ASSERT_EQ(engine.read_until("readyok").back(), "readyok");
-  }
+  void SetUp() override { set_up_queens(engine); }
 };
 
-TEST_F(FirstIterationProtocol, StopSentWithGo) {
-  engine.send("go infinite\nstop");
-  expect_stopped_in_first_iteration(engine.read_until("bestmove", ANSWER_TIMEOUT_MS));
-}
-
-TEST_F(FirstIterationProtocol, Movetime) {
-  engine.send("go movetime 10");
-  expect_stopped_in_first_iteration(engine.read_until("bestmove", ANSWER_TIMEOUT_MS));
-}
-
-TEST_F(FirstIterationProtocol, TheClock) {
-  engine.send("go wtime 300 btime 300");
-  expect_stopped_in_first_iteration(engine.read_until("bestmove", ANSWER_TIMEOUT_MS));
+// Each in an engine of its own: a table kept from an earlier search of the
+// position would let the first iteration finish.
+TEST(FirstIterationEnds, ByStopMovetimeOrTheClock) {
+  for (const char* go : {"go infinite\nstop", "go movetime 10", "go wtime 300 btime 300"}) {
+    SCOPED_TRACE(go);
+    EngineProcess engine;
+    set_up_queens(engine);
+    engine.send(go);
+    expect_stopped_in_first_iteration(engine.read_until("bestmove", ANSWER_TIMEOUT_MS));
+  }
 }
 
 TEST_F(FirstIterationProtocol, Quit) {
