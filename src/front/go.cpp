@@ -91,7 +91,7 @@ uint64_t strength_node_budget(int32_t elo) {
   return uint64_t(std::pow(2.0, 8.0 + y));
 }
 
-bool go_command(Engine& engine, std::istream& words) {
+bool go_command(Engine& engine, std::istream& words, LineReader& reader) {
   const EngineOptions& options = engine.options;
   SearchLimits limits = read_limits(engine.board, words);
   limits.contempt = options.Contempt;
@@ -110,7 +110,7 @@ bool go_command(Engine& engine, std::istream& words) {
 
   SearchSignals signals;
   signals.reset(limits.ponder);
-  CommandInput input;
+  CommandInput input(reader);
   input.take_kept_search_input(signals);
   InfoLines info(std::cout, engine.board, true);
   const SearchResult result =
@@ -120,7 +120,7 @@ bool go_command(Engine& engine, std::istream& words) {
   // even when the search ended by itself.
   std::string line;
   while ((limits.infinite || signals.pondering) && !signals.stop && !input.quit) {
-    if (wait_for_line(line))
+    if (reader.wait_for_line(line))
       input.handle(line, signals);
     else
       input.quit = true;

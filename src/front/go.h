@@ -9,6 +9,7 @@
 
 struct Board;
 struct Engine;
+class LineReader;
 
 // The longest mate a score names: a mate given at ply p scores MATE_SCORE - p,
 // with p odd and at most MAX_PLY. "go mate" asks for no more.
@@ -25,5 +26,6 @@ uint64_t strength_node_budget(int32_t elo);
 // Searches the engine's position with the limits of the words and prints
 // "bestmove". Under the strength limit a node budget replaces the depth and
 // node limits; the clock, "movetime", "infinite" and "ponder" keep their
-// meaning. False when "quit" arrived (or the input ended) meanwhile.
-bool go_command(Engine& engine, std::istream& words);
+// meaning. The reader is the command loop's, read while the search runs.
+// False when "quit" arrived (or the input ended) meanwhile.
+bool go_command(Engine& engine, std::istream& words, LineReader& reader);

@@ -17,9 +17,9 @@ bool belongs_to_a_search(const std::string& command) { return command == "stop" 
 // After a kept "stop" no "stop" or "ponderhit" acts before the next "go",
 // nor a second "ponderhit" after one: a repeat is not kept, so that a flood
 // of them cannot pile up.
-bool repeats_the_last_kept(const std::string& command) {
-  assert(!deferred_lines().empty());
-  const std::string last = first_word(deferred_lines().back());
+bool repeats_the_last_kept(const LineReader& reader, const std::string& command) {
+  assert(!reader.deferred_lines().empty());
+  const std::string last = first_word(reader.deferred_lines().back());
   return last == "stop" || last == command;
 }
 
@@ -36,13 +36,15 @@ void act(const std::string& command, SearchSignals& signals) {
 
 }  // namespace
 
-CommandInput::CommandInput(OnQuit on_quit)
-    : on_quit_(on_quit), go_kept_(std::any_of(deferred_lines().begin(), deferred_lines().end(), is_go)) {}
+CommandInput::CommandInput(LineReader& reader, OnQuit on_quit)
+    : reader_(reader),
+      on_quit_(on_quit),
+      go_kept_(std::any_of(reader.deferred_lines().begin(), reader.deferred_lines().end(), is_go)) {}
 
 void CommandInput::take_kept_search_input(SearchSignals& signals) {
-  while (!deferred_lines().empty() && belongs_to_a_search(first_word(deferred_lines().front()))) {
-    act(first_word(deferred_lines().front()), signals);
-    drop_first_deferred_line();
+  while (!reader_.deferred_lines().empty() && belongs_to_a_search(first_word(reader_.deferred_lines().front()))) {
+    act(first_word(reader_.deferred_lines().front()), signals);
+    reader_.drop_first_deferred_line();
   }
 }
 
@@ -53,7 +55,7 @@ void CommandInput::handle(const std::string& line, SearchSignals& signals) {
   } else if (command == "quit") {
     quit_seen_ = true;
     if (on_quit_ == OnQuit::FINISH) {
-      defer_line_past_bound(line);  // once only, so the bound still holds
+      reader_.defer_line_past_bound(line);  // once only, so the bound still holds
     } else {
       quit = true;
       signals.stop = true;
@@ -62,8 +64,8 @@ void CommandInput::handle(const std::string& line, SearchSignals& signals) {
     act(command, signals);
   } else if (belongs_to_a_search(command)) {
     act(command, signals);
-    if (go_kept_ && !repeats_the_last_kept(command)) defer_line_past_bound(line);
-  } else if (defer_line(line)) {
+    if (go_kept_ && !repeats_the_last_kept(reader_, command)) reader_.defer_line_past_bound(line);
+  } else if (reader_.defer_line(line)) {
     go_kept_ |= command == "go";
   } else if (!drop_reported_) {
     std::cout << "info string more than " << MAX_DEFERRED_BYTES
@@ -76,8 +78,8 @@ void CommandInput::handle(const std::string& line, SearchSignals& signals) {
 
 void CommandInput::poll(SearchSignals& signals) {
   std::string line;
-  while (!quit && try_read_line(line)) handle(line, signals);
-  if (on_quit_ == OnQuit::STOP && input_closed()) {
+  while (!quit && reader_.try_read_line(line)) handle(line, signals);
+  if (on_quit_ == OnQuit::STOP && reader_.closed()) {
     quit = true;
     signals.stop = true;
   }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "front/input.h"
 #include "search/limits.h"
 
 // What "quit", and the end of input, do to the running command. A search
@@ -14,7 +15,7 @@ enum class OnQuit { STOP, FINISH };
 // One command's look at its input: made when the command starts.
 class CommandInput : public SearchInput {
  public:
-  explicit CommandInput(OnQuit on_quit = OnQuit::STOP);
+  explicit CommandInput(LineReader& reader, OnQuit on_quit = OnQuit::STOP);
 
   // Reads the input that is there without waiting and acts on it.
   void poll(SearchSignals& signals) override;
@@ -37,6 +38,7 @@ class CommandInput : public SearchInput {
   bool quit = false;
 
  private:
+  LineReader& reader_;
   const OnQuit on_quit_;
   bool quit_seen_ = false;
   // A kept line starts a search: the "stop" and "ponderhit" after it are kept too.

@@ -26,7 +26,7 @@ namespace {
 
 // A depth too large for any count to end is cut by perft() to what its stack
 // holds. Only "stop" ends a count early: "quit" and the end of input wait.
-void perft_command(Board& b, std::istream& words) {
+void perft_command(Board& b, std::istream& words, LineReader& reader) {
   std::string word;
   words >> word;
   int64_t depth;
@@ -36,7 +36,7 @@ void perft_command(Board& b, std::istream& words) {
     return;
   }
   SearchSignals signals;
-  CommandInput input(OnQuit::FINISH);
+  CommandInput input(reader, OnQuit::FINISH);
   const PerftCount count = perft(b, int(std::min<int64_t>(depth, INT32_MAX)), [&] {
     input.poll(signals);
     return signals.stop.load();
@@ -80,8 +80,9 @@ void uci_loop(Engine& engine) {
   Board& board = engine.board;
   set_fen(board, START_FEN);
 
+  LineReader input;
   std::string line;
-  while (read_line(line)) {
+  while (input.read_line(line)) {
     std::istringstream words(line);
     std::string command;
     if (!(words >> command)) continue;
@@ -94,7 +95,7 @@ void uci_loop(Engine& engine) {
     } else if (command == "position") {
       position_command(board, words, engine.options.UCI_Chess960);
     } else if (command == "go") {
-      if (!go_command(engine, words)) break;
+      if (!go_command(engine, words, input)) break;
     } else if (command == "isready") {
       apply_sizes(engine);
       std::cout << "readyok" << std::endl;
@@ -103,7 +104,7 @@ void uci_loop(Engine& engine) {
     } else if (command == "eval") {
       eval_command(board);
     } else if (command == "perft") {
-      perft_command(board, words);
+      perft_command(board, words, input);
     } else if (command == "quit") {
       break;
     } else if (command == "debug") {

@@ -12,6 +12,7 @@
 
 #include "front/engine.h"
 #include "front/go.h"
+#include "front/input.h"
 #include "front/options.h"
 #include "front/reply_lines.h"
 
@@ -73,7 +74,8 @@ class Analysis : public testing::Test {
     set_fen(engine->board, fen);
     std::istringstream stream(words);
     testing::internal::CaptureStdout();
-    go_command(*engine, stream);
+    LineReader input;
+    go_command(*engine, stream, input);
     return lines_of(testing::internal::GetCapturedStdout());
   }
 

@@ -12,12 +12,15 @@
 
 namespace {
 
+std::vector<std::string> kept(const LineReader& reader) {
+  return {reader.deferred_lines().begin(), reader.deferred_lines().end()};
+}
+
 class PollTest : public testing::Test {
  protected:
-  void SetUp() override { reset_input(); }
-  void TearDown() override { reset_input(); }
+  // Handling lines reads nothing: the reader only keeps them.
+  LineReader reader;
 
-  static std::vector<std::string> kept() { return {deferred_lines().begin(), deferred_lines().end()}; }
 
   SearchSignals signals;
   // More one-letter lines than the bound holds, counting the strings that keep them.
@@ -27,7 +30,7 @@ class PollTest : public testing::Test {
 TEST_F(PollTest, BeyondTheBoundLinesAreDroppedWithOneReportButAKeptGoKeepsItsStop) {
   testing::internal::CaptureStdout();
   {
-    CommandInput input;
+    CommandInput input(reader);
     input.handle("go infinite", signals);
     for (size_t i = 0; i < flood; ++i) input.handle("x", signals);
     input.handle("go depth 1", signals);
@@ -39,7 +42,7 @@ TEST_F(PollTest, BeyondTheBoundLinesAreDroppedWithOneReportButAKeptGoKeepsItsSto
   EXPECT_TRUE(starts_with(lines[0], "info string ")) << lines[0];
   EXPECT_TRUE(signals.stop);
 
-  const std::vector<std::string> lines_kept = kept();
+  const std::vector<std::string> lines_kept = kept(reader);
   ASSERT_GT(lines_kept.size(), 3u);
   EXPECT_LT(lines_kept.size(), flood);
   EXPECT_EQ(lines_kept.front(), "go infinite");
@@ -49,7 +52,7 @@ TEST_F(PollTest, BeyondTheBoundLinesAreDroppedWithOneReportButAKeptGoKeepsItsSto
 
   // The next command reports its own drops.
   testing::internal::CaptureStdout();
-  CommandInput next;
+  CommandInput next(reader);
   next.handle("x", signals);
   next.handle("x", signals);
   EXPECT_EQ(count_lines_starting(lines_of(testing::internal::GetCapturedStdout()), "info string "), 1);
@@ -69,12 +72,12 @@ TEST_F(PollTest, RepeatedStopsAndPonderhitsAreKeptOnce) {
       {{"stop", "ponderhit", "x"}, {"x"}},  // no kept "go": they act on the running search alone
   };
   for (const auto& c : cases) {
-    reset_input();
-    CommandInput input;
+    LineReader fresh;
+    CommandInput input(fresh);
     for (int repeat = 0; repeat < 1000; ++repeat)
       for (const std::string& line : c.sent)
         if (repeat == 0 || (!starts_with(line, "go") && line != "x")) input.handle(line, signals);
-    EXPECT_EQ(kept(), c.kept) << c.sent.front();
+    EXPECT_EQ(kept(fresh), c.kept) << c.sent.front();
   }
 }
 
@@ -95,13 +98,13 @@ TEST_F(PollTest, QuitStopsASearchButWaitsItsTurnAfterACount) {
       {OnQuit::FINISH, {"quit", "quit", "stop", "position startpos"}, {"quit"}, true, false},
   };
   for (const auto& c : cases) {
-    reset_input();
+    LineReader fresh;
     SearchSignals command_signals;
-    CommandInput input(c.on_quit);
+    CommandInput input(fresh, c.on_quit);
     testing::internal::CaptureStdout();
     for (const std::string& line : c.sent) input.handle(line, command_signals);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.sent.back();
-    EXPECT_EQ(kept(), c.kept) << c.sent.back();
+    EXPECT_EQ(kept(fresh), c.kept) << c.sent.back();
     EXPECT_EQ(command_signals.stop, c.stop) << c.sent.back();
     EXPECT_EQ(input.quit, c.quit) << c.sent.back();
   }

@@ -14,6 +14,7 @@
 #include "eval/eval.h"
 #include "front/engine.h"
 #include "front/go.h"
+#include "front/input.h"
 #include "front/info_lines.h"
 #include "search/movesort.h"
 #include "search/test_search.h"
@@ -52,7 +53,8 @@ class SearchTest : public testing::Test {
   std::vector<std::string> go(const std::string& words) {
     std::istringstream stream(words);
     testing::internal::CaptureStdout();
-    go_command(*engine, stream);
+    LineReader input;
+    go_command(*engine, stream, input);
     return split(testing::internal::GetCapturedStdout());
   }
 

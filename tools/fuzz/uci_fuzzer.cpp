@@ -15,7 +15,6 @@
 #include <string>
 
 #include "front/engine.h"
-#include "front/input.h"
 #include "front/start_up.h"
 #include "front/uci.h"
 #include "front/words.h"
@@ -96,7 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   close(ends[1]);
   if (written >= 0) {
     dup2(ends[0], 0);
-    reset_input();
     // One engine for every input, as a GUI keeps one: building one costs more
     // than most inputs take. Each input starts from the default options.
     static Engine engine;
