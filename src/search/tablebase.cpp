@@ -86,10 +86,12 @@ bool can_become(const TableMaterial& from, const TableMaterial& to) {
   return false;
 }
 
-bool reaches_refused(const Board& b, const std::vector<TableMaterial>& refused) {
-  if (refused.empty()) return false;
-  const TableMaterial m = material_of(b);
+bool leads_into(const TableMaterial& m, const std::vector<TableMaterial>& refused) {
   return std::any_of(refused.begin(), refused.end(), [&](const TableMaterial& t) { return can_become(m, t); });
+}
+
+bool reaches_refused(const Board& b, const std::vector<TableMaterial>& refused) {
+  return !refused.empty() && leads_into(material_of(b), refused);
 }
 
 // Tries for a position of the material, White to move, where neither king is
@@ -241,29 +243,24 @@ TableLoad load_tablebases(const std::string& path) {
     }
 
   int largest = 0;
-  {
-    const int library_pieces = init_library(folders);
-    // The library opens a table at its first probe, without a lock where it
-    // was built without threads: each is opened now, on this one thread, so
-    // that the search's threads only ever read them.
-    const auto board = std::make_unique<Board>();
-    for (auto it = wdl.begin(); library_pieces && it != wdl.end();) {
-      const TableMaterial m = *table_material(it->first);
-      const auto reached = [&](const std::vector<TableMaterial>& refused) {
-        return std::any_of(refused.begin(), refused.end(), [&](const TableMaterial& t) { return can_become(m, t); });
-      };
-      if (reached(refused_wdl)) {
-        ++it;  // never probed
-        continue;
-      }
-      if (!set_quiet_position(*board, m) || !library_wdl(*board)) {
-        it = refuse(wdl, it, "the library cannot read it");
-        continue;
-      }
-      if (dtz.count(it->first) && !reached(refused_dtz)) library_root(*board);
-      largest = std::max(largest, std::min(m.pieces(), library_pieces));
-      ++it;
+  const int library_pieces = init_library(folders);
+  // The library opens a table at its first probe, without a lock where it was
+  // built without threads: each is opened now, on this one thread, so that
+  // the search's threads only ever read them.
+  const auto board = std::make_unique<Board>();
+  for (auto it = wdl.begin(); library_pieces && it != wdl.end();) {
+    const TableMaterial m = *table_material(it->first);
+    if (leads_into(m, refused_wdl)) {
+      ++it;  // never probed
+      continue;
     }
+    if (!set_quiet_position(*board, m) || !library_wdl(*board)) {
+      it = refuse(wdl, it, "the library cannot read it");
+      continue;
+    }
+    if (dtz.count(it->first) && !leads_into(m, refused_dtz)) library_root(*board);
+    largest = std::max(largest, std::min(m.pieces(), library_pieces));
+    ++it;
   }
   loaded_pieces = largest;
   load.wdl_tables = int(wdl.size());
