@@ -7,7 +7,7 @@
 
 struct Board;
 
-class InfoLines : public SearchReporter {
+class InfoLines final : public SearchReporter {
  public:
   // Moves are written as in `root`, the position searched. Current moves are
   // written only with `current_moves`: a bench must print the same lines

@@ -53,7 +53,9 @@ TEST_F(FirstIterationProtocol, DepthOneCompletes) {
   EXPECT_FALSE(has_line_starting(lines, "info depth 2 "));
   EXPECT_EQ(field(lines[lines.size() - 2], "multipv"), QUEENS_MOVES);
   for (const std::string& line : lines)
-    if (field(line, "multipv") == 1) EXPECT_EQ(first_pv_move(line), answer_move(lines.back())) << line;
+    if (field(line, "multipv") == 1) {
+      EXPECT_EQ(first_pv_move(line), answer_move(lines.back())) << line;
+    }
 }
 
 // Pondering, the clock does not run: the answer waits for "ponderhit".

@@ -41,9 +41,14 @@ TEST(InfoLines, ALineWithItsScoreBoundCountsAndPv) {
   for (const auto& c : cases) {
     std::ostringstream out;
     InfoLines info(out, b, true);
-    LineReport report{.depth = 5, .seldepth = 9, .multipv = 2, .score = c.score, .bound = c.bound, .counts = counts};
+    LineReport report{.depth = 5,
+                      .seldepth = 9,
+                      .multipv = 2,
+                      .score = c.score,
+                      .bound = c.bound,
+                      .counts = counts,
+                      .pv = std::span(pv, size_t(c.pv_length))};
     report.counts.tb_hits = c.tb_hits;
-    report.pv = std::span(pv, size_t(c.pv_length));
     info.line(report);
     EXPECT_EQ(out.str(), std::string(c.text) + "\n");
   }

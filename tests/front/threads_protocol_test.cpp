@@ -172,7 +172,9 @@ TEST_F(ThreadsProtocol, CommandsRightAfterTheAnswer) {
   }
   // The budget covers all three threads; each may overrun it by a few polls.
   for (const std::string& line : lines)
-    if (starts_with(line, "info")) EXPECT_LE(field(line, "nodes"), 20000 + 3 * 4 * 256) << line;
+    if (starts_with(line, "info")) {
+      EXPECT_LE(field(line, "nodes"), 20000 + 3 * 4 * 256) << line;
+    }
   engine.send("quit");
   EXPECT_EQ(engine.wait_exit(ANSWER_TIMEOUT_MS), 0);
 }

@@ -112,7 +112,9 @@ TEST_F(FirstIteration, StopInALaterLineReportsTheCompletedLinesBestFirst) {
     EXPECT_EQ(field(reported[k], "multipv"), k + 1) << reported[k];
     EXPECT_EQ(reported[k].find("bound"), std::string::npos) << reported[k];
     EXPECT_EQ(first_pv_move(reported[k]), text(s.root_moves[k].move)) << reported[k];
-    if (k) EXPECT_GE(field(reported[k - 1], "cp"), field(reported[k], "cp")) << reported[k];
+    if (k) {
+      EXPECT_GE(field(reported[k - 1], "cp"), field(reported[k], "cp")) << reported[k];
+    }
   }
   EXPECT_EQ(result.best, s.root_moves[0].move);
   EXPECT_EQ(lines.back(), reported.back());

@@ -80,7 +80,9 @@ TEST_F(SearchReport, EachIterationReportsItsLinesBestFirst) {
       EXPECT_EQ(line.report.depth, depth);
       EXPECT_EQ(line.report.multipv, k + 1);
       EXPECT_GE(line.report.seldepth, depth);
-      if (k) EXPECT_LE(line.report.score, exact[3 * (depth - 1) + k - 1]->report.score);
+      if (k) {
+        EXPECT_LE(line.report.score, exact[3 * (depth - 1) + k - 1]->report.score);
+      }
       ASSERT_FALSE(line.pv.empty());
       EXPECT_NE(std::find(legal, end, line.pv[0]), end);
       first_moves.insert(line.pv[0]);
