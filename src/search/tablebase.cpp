@@ -105,30 +105,21 @@ bool set_quiet_position(Board& b, const TableMaterial& m) {
     return Square(seed % 64);
   };
   for (int attempt = 0; attempt < QUIET_POSITION_TRIES; ++attempt) {
-    char board[64] = {};
+    clear(b);
     const auto place = [&](Color c, PieceType t) {
       Square s;
       do s = next_square();
-      while (board[s] || (t == PAWN && (rank_of(s) == 0 || rank_of(s) == 7)));
-      board[s] = piece_letters[c][t];
+      while (b.piece_on[s] != NO_PIECE || (t == PAWN && (rank_of(s) == 0 || rank_of(s) == 7)));
+      add_piece(b, c, t, s, false);
     };
     for (const Color c : {WHITE, BLACK}) {
       place(c, KING);
       for (PieceType t = PAWN; t < KING; ++t)
         for (int n = 0; n < m.count[c][t]; ++n) place(c, t);
     }
-    std::string fen;
-    for (int rank = 7; rank >= 0; --rank) {
-      for (int file = 0, empty = 0; file < 8; ++file) {
-        const char piece = board[make_square(file, rank)];
-        if (!piece) ++empty;
-        if (empty && (piece || file == 7)) fen += char('0' + empty), empty = 0;
-        if (piece) fen += piece;
-      }
-      fen += rank ? '/' : ' ';
-    }
-    set_fen(b, fen + "w - - 0 1");
-    if (b.st->checkers || calc_checkers(b, BLACK) || distance[b.king_sq[WHITE]][b.king_sq[BLACK]] <= 1) continue;
+    // Read back as a whole position, its state worked out; kings that touch
+    // or a Black king in check are refused.
+    if (set_playable_fen(b, get_fen(b)) || b.st->checkers) continue;
     Move list[MAX_MOVES];
     Move* const end = gen_moves(b, list);
     const bool captures = std::any_of(list, end, [&](Move mv) {
