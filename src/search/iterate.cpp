@@ -158,13 +158,19 @@ int Searcher::search_line(int depth, LineWindow& window) {
   }
 }
 
+void Searcher::sort_lines(int count) {
+  // An insertion for the few lines, where std::stable_sort's buffer draws a
+  // deprecation warning from clang 19.
+  for (int k = 1; k < count; ++k)
+    for (int j = k; j > 0 && root_moves[j].score > root_moves[j - 1].score; --j)
+      std::swap(root_moves[j], root_moves[j - 1]);
+}
+
 void Searcher::report_abort(int completed_depth) {
   if (completed_depth == 0 && line_index > 0) {
     // The first iteration ended in a later line: the lines before it are
     // complete, and are reported as a finished iteration's are, best first.
-    for (int k = 1; k < line_index; ++k)
-      for (int j = k; j > 0 && root_moves[j].score > root_moves[j - 1].score; --j)
-        std::swap(root_moves[j], root_moves[j - 1]);
+    sort_lines(line_index);
     for (int k = 0; k < line_index; ++k) report_line(k, 1, root_moves[k].score, Bound::Exact);
   } else if ((completed_depth || root_moves[0].line_length) && !best_line_reported) {
     // A move proven better in the unfinished iteration is the answer: its
@@ -224,12 +230,7 @@ SearchResult Searcher::iterate() {
         root_moves[line_index].score = search_line(std::min(depth + depth_offset, max_depth), windows[line_index]);
       }
       line_index = 0;
-      // A later line may have found more than an earlier one: best first,
-      // equal scores in their order. An insertion for the few lines, where
-      // std::stable_sort's buffer draws a deprecation warning from clang 19.
-      for (int k = 1; k < lines; ++k)
-        for (int j = k; j > 0 && root_moves[j].score > root_moves[j - 1].score; --j)
-          std::swap(root_moves[j], root_moves[j - 1]);
+      sort_lines(lines);
       completed_depth = depth;
       if (is_main())
         for (int k = 0; k < lines; ++k) report_line(k, depth, root_moves[k].score, Bound::Exact);

@@ -166,6 +166,9 @@ class Searcher {
   // Searches the current line in aspiration windows until a search ends
   // inside its window; returns that score.
   int search_line(int depth, LineWindow& window);
+  // Puts the first `count` lines best first: a later line may have found more
+  // than an earlier one. Equal scores keep their order.
+  void sort_lines(int count);
   // Reports what an ended search completed: the lines of an unfinished first
   // iteration that were searched to its end, best first, or the best line's
   // lower bound, or else the counts. Sorts the completed lines.
