@@ -303,7 +303,7 @@ std::optional<TableMaterial> table_material(std::string_view name) {
 
 std::string table_file_fault(const std::filesystem::path& file) {
   const std::string name = file.stem().string();
-  const bool wdl = file.extension() == ".rtbw";
+  const bool wdl = file.extension() == WDL_SUFFIX;
   const std::optional<TableMaterial> material = table_material(name);
   if (!material) return "its name is no table's";
   std::error_code error;

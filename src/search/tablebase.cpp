@@ -28,8 +28,6 @@ int loaded_pieces = 0;
 // are not probed.
 std::vector<TableMaterial> refused_wdl, refused_dtz;
 
-constexpr std::string_view WDL_SUFFIX = ".rtbw", DTZ_SUFFIX = ".rtbz";
-
 // The tables may count a distance to zero a ply short, so a win is played as
 // one that leaves room only with this many plies to spare.
 constexpr int DTZ_MARGIN = 4;

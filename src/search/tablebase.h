@@ -17,6 +17,9 @@
 // are a loss and a win that the fifty-move rule turns into draws.
 enum class TableResult { Loss, BlessedLoss, Draw, CursedWin, Win };
 
+// The suffixes of a table's two files.
+constexpr std::string_view WDL_SUFFIX = ".rtbw", DTZ_SUFFIX = ".rtbz";
+
 // A table file that loading left out, and why.
 struct RefusedTable {
   std::string file;
