@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,18 +13,6 @@
 #include "search/test_search.h"
 
 namespace {
-
-// Says "stop" at the first look at the input for which `when` holds.
-class StopWhen : public SearchInput {
- public:
-  explicit StopWhen(std::function<bool()> when) : when_(std::move(when)) {}
-  void poll(SearchSignals& signals) override {
-    if (when_()) signals.stop = true;
-  }
-
- private:
-  std::function<bool()> when_;
-};
 
 class FirstIteration : public testing::Test {
  protected:

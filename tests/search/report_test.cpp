@@ -10,6 +10,7 @@
 
 #include "front/engine.h"
 #include "movegen/movegen.h"
+#include "search/test_search.h"
 
 namespace {
 
@@ -29,19 +30,6 @@ class KeepingReporter : public SearchReporter {
   void counts(const SearchCounts& counts) override { counts_lines.push_back(counts); }
   void current_move(const CurrentMoveReport&) override { ++current_moves; }
   void no_move(bool checkmated) override { no_moves.push_back(checkmated); }
-};
-
-// Stops the search at its first look at the input after `after` lines were reported.
-class StopAfterLines : public SearchInput {
- public:
-  StopAfterLines(const KeepingReporter& reporter, size_t after) : reporter_(reporter), after_(after) {}
-  void poll(SearchSignals& signals) override {
-    if (reporter_.lines.size() >= after_) signals.stop = true;
-  }
-
- private:
-  const KeepingReporter& reporter_;
-  size_t after_;
 };
 
 class SearchReport : public testing::Test {
@@ -103,7 +91,7 @@ TEST_F(SearchReport, EachIterationReportsItsLinesBestFirst) {
 TEST_F(SearchReport, AStoppedSearchAnswersWithItsBestReportedLine) {
   SearchLimits limits;
   limits.multipv = 3;
-  StopAfterLines stop(kept, 9);
+  StopWhen stop([this] { return kept.lines.size() >= 9; });
   const SearchResult result = search(START_FEN, limits, &stop);
   ASSERT_GE(kept.lines.size(), 9u);
   const auto best = std::find_if(kept.lines.rbegin(), kept.lines.rend(),

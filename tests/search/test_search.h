@@ -2,8 +2,10 @@
 // call the search, its rules or its memories directly.
 #pragma once
 
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "front/info_lines.h"
 #include "search/searcher.h"
@@ -24,4 +26,16 @@ struct TestSearch {
     info = std::make_unique<InfoLines>(std::cout, searcher->board, false);
     shared.reporter = info.get();
   }
+};
+
+// Says "stop" at the first look at the input for which `when` holds.
+class StopWhen : public SearchInput {
+ public:
+  explicit StopWhen(std::function<bool()> when) : when_(std::move(when)) {}
+  void poll(SearchSignals& signals) override {
+    if (when_()) signals.stop = true;
+  }
+
+ private:
+  std::function<bool()> when_;
 };
