@@ -8,13 +8,14 @@
 #include <memory>
 
 #include "board/board.h"
-#include "front/engine.h"
+#include "engine/engine.h"
 #include "front/info_lines.h"
+#include "front/output.h"
 
 namespace {
 
 constexpr int BENCH_DEPTH = 12;
-constexpr uint64_t BENCH_TABLE_BYTES = uint64_t(1) << 25;
+constexpr int32_t BENCH_TABLE_MB = 32;
 
 constexpr const char* BENCH_POSITIONS[] = {
     "r1bqkbnr/pp1ppppp/2n5/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -",
@@ -42,24 +43,23 @@ constexpr const char* BENCH_POSITIONS[] = {
 }  // namespace
 
 void run_bench() {
-  // One thread, whatever the options say: the signature must not depend on timing.
+  // One thread and the default configuration: the signature must not depend on timing or options.
   const auto engine = std::make_unique<Engine>();
-  Board& board = engine->board;
+  engine->resize({.hash_mb = BENCH_TABLE_MB, .threads = 1});
   SearchLimits limits;
   limits.depth = BENCH_DEPTH;
-  limits.contempt = engine->options.Contempt;
-  engine->table.resize(BENCH_TABLE_BYTES);
-  SearchSignals signals;
-  InfoLines info(std::cout, board, false);
+  UciOutput out(std::cout);
+  InfoLines info(out, engine->position());
 
   const auto start = std::chrono::steady_clock::now();
   uint64_t signature = 0;
   for (const char* fen : BENCH_POSITIONS) {
-    set_fen(board, fen);
-    std::cout << get_fen(board) << std::endl;
-    engine->threads.search(board, limits, engine->table, signals, nullptr, 0, &info);
-    std::cout << std::endl;
-    signature += engine->threads.nodes();
+    engine->set_position(fen);
+    out.line(get_fen(engine->position()));
+    engine->start_search(limits, info);
+    engine->wait();
+    out.line("");
+    signature += engine->nodes();
   }
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();

@@ -1,39 +1,21 @@
-// The "go" command: limits from its words and the strength setting, the
-// search, and the "bestmove" line.
+// The "go" command: limits from its words, and the search started.
 #include "front/go.h"
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
 #include <iostream>
 #include <string>
 
-#include "front/engine.h"
-#include "front/info_lines.h"
-#include "front/input.h"
-#include "front/options.h"
-#include "front/poll.h"
-#include "front/position.h"
+#include "front/busy_input.h"
+#include "front/session.h"
 #include "front/words.h"
-#include "movegen/movegen.h"
 
 namespace {
-
-constexpr uint64_t DEFAULT_POLL_INTERVAL = 256;
-// Below this budget the poll looks 16 times per search at least.
-constexpr uint64_t SMALL_NODE_BUDGET = 4111;
 
 constexpr const char* GO_KEYWORDS[] = {"wtime",    "btime", "winc",     "binc", "movestogo",  "movetime",
                                        "depth",    "nodes", "mate",     "ponder", "infinite", "searchmoves"};
 
 bool is_go_keyword(const std::string& word) {
   return std::find(std::begin(GO_KEYWORDS), std::end(GO_KEYWORDS), word) != std::end(GO_KEYWORDS);
-}
-
-// Some legal move, for a root the search left without one (a depth limit below 1).
-Move any_legal_move(const Board& b) {
-  Move list[MAX_MOVES];
-  return gen_moves(b, list) != list ? list[0] : 0;
 }
 
 }  // namespace
@@ -85,55 +67,15 @@ SearchLimits read_limits(const Board& b, std::istream& words) {
   return limits;
 }
 
-uint64_t strength_node_budget(int32_t elo) {
-  const double x = (elo - ELO_MIN) * 0.0078125;
-  const double y = std::pow(x, 10.0 / 9.0);
-  return uint64_t(std::pow(2.0, 8.0 + y));
-}
-
-bool go_command(Engine& engine, std::istream& words, LineReader& reader) {
-  const EngineOptions& options = engine.options;
-  SearchLimits limits = read_limits(engine.board, words);
-  limits.contempt = options.Contempt;
-  limits.multipv = options.MultiPV;
-  limits.move_overhead = options.Move_Overhead;
-  limits.syzygy_probe_depth = options.SyzygyProbeDepth;
-  limits.syzygy_probe_limit = options.SyzygyProbeLimit;
-  limits.syzygy_50_move_rule = options.Syzygy50MoveRule;
-  uint64_t poll_interval = DEFAULT_POLL_INTERVAL;
-  if (options.UCI_LimitStrength) {
-    limits.depth = 0;
-    limits.nodes = strength_node_budget(options.UCI_Elo);
-    if (limits.nodes <= SMALL_NODE_BUDGET) poll_interval = std::bit_floor(limits.nodes / 16);
-  }
-  if (engine.table.bucket_count == 0 || engine.threads.count() != options.Threads) apply_sizes(engine);
-
-  SearchSignals signals;
-  signals.reset(limits.ponder);
-  CommandInput input(reader);
-  input.take_kept_search_input(signals);
-  InfoLines info(std::cout, engine.board, true);
-  const SearchResult result =
-      engine.threads.search(engine.board, limits, engine.table, signals, &input, poll_interval, &info);
-
-  // "go infinite" and a ponder search are answered only when the GUI asks,
-  // even when the search ended by itself.
-  std::string line;
-  while ((limits.infinite || signals.pondering) && !signals.stop && !input.quit) {
-    if (reader.wait_for_line(line))
-      input.handle(line, signals);
-    else
-      input.quit = true;
-  }
-
-  Move best = result.best;
-  if (!best) best = any_legal_move(engine.board);
-  // With no legal move at all, the null move of the protocol.
-  std::cout << "bestmove " << (best ? move_to_text(engine.board, best) : "0000");
-  if (result.ponder) std::cout << " ponder " << move_to_text(engine.board, result.ponder);
-  std::cout << std::endl;
-  // Answered: now the helpers, told to end, may finish their nodes before
-  // the next command changes the table, the tablebases or the threads.
-  engine.threads.collect();
-  return !input.quit;
+void go_command(UciSession& session, std::istream& words) {
+  Engine& engine = session.engine;
+  const SearchLimits limits = read_limits(engine.position(), words);
+  if (engine.sizes().hash_mb == 0 || engine.sizes().threads != session.options.threads) apply_sizes(session);
+  // A notice left by the last search must not end the wait for this one.
+  session.search_answered.clear();
+  engine.start_search(limits, session.info);
+  session.searching = true;
+  const KeptSearchInput kept = take_kept_search_input(session.reader);
+  if (kept.ponderhit) engine.ponderhit();
+  if (kept.stop) engine.stop();
 }

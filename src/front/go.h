@@ -1,4 +1,4 @@
-// The "go" command: its limits, the search and the "bestmove" line.
+// The "go" command: its limits, and the search it starts.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,7 @@
 #include "search/score.h"
 
 struct Board;
-struct Engine;
-class LineReader;
+struct UciSession;
 
 // The longest mate a score names: a mate given at ply p scores MATE_SCORE - p,
 // with p odd and at most MAX_PLY. "go mate" asks for no more.
@@ -20,12 +19,7 @@ static_assert(2 * MAX_MATE_MOVES - 1 <= MAX_PLY);
 // the mate count is kept from 0 (no limit) to MAX_MATE_MOVES.
 SearchLimits read_limits(const Board& b, std::istream& words);
 
-// The node budget that stands for a strength of `elo`.
-uint64_t strength_node_budget(int32_t elo);
-
-// Searches the engine's position with the limits of the words and prints
-// "bestmove". Under the strength limit a node budget replaces the depth and
-// node limits; the clock, "movetime", "infinite" and "ponder" keep their
-// meaning. The reader is the command loop's, read while the search runs.
-// False when "quit" arrived (or the input ended) meanwhile.
-bool go_command(Engine& engine, std::istream& words, LineReader& reader);
+// Starts the search the words ask for, which writes its info lines and its
+// "bestmove" from its own thread; the "stop" and "ponderhit" kept for this
+// "go" act on it at once.
+void go_command(UciSession& session, std::istream& words);

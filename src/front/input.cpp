@@ -1,18 +1,58 @@
 // The one buffer over the loop's input.
 #include "front/input.h"
 
+#include <fcntl.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <iostream>
+#include <string>
+#include <system_error>
+
+#include "front/output.h"
 
 namespace {
 
 // A short line's string takes more than its text.
 size_t deferred_size(const std::string& line) { return sizeof(std::string) + line.size(); }
 
+// Waits for one of the descriptors to be readable, or without waiting for a
+// timeout of 0; false on an error other than an interruption.
+bool wait_readable(pollfd* descriptors, int count, int timeout) {
+  for (;;) {
+    if (poll(descriptors, nfds_t(count), timeout) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
 }  // namespace
+
+Wakeup::Wakeup() {
+  // Non-blocking: a full pipe already holds a notice, and clear() reads until it is empty.
+  if (pipe2(ends_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+}
+
+Wakeup::~Wakeup() {
+  close(ends_[0]);
+  close(ends_[1]);
+}
+
+void Wakeup::notify() {
+  const char byte = 1;
+  while (write(ends_[1], &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+bool Wakeup::notified() const {
+  pollfd notice{ends_[0], POLLIN, 0};
+  return wait_readable(&notice, 1, 0) && notice.revents;
+}
+
+void Wakeup::clear() {
+  char bytes[64];
+  while (read(ends_[0], bytes, sizeof bytes) > 0) {
+  }
+}
 
 // Drops what is left of an over-long line; true once its newline is reached.
 bool LineReader::drop_rest_of_line() {
@@ -40,8 +80,8 @@ bool LineReader::take_line(std::string& line) {
   line.assign(pending_, 0, length);
   pending_.erase(0, over_long ? length : std::min(pending_.size(), length + 1));
   if (over_long) {
-    std::cout << "info string input line longer than " << MAX_LINE_LENGTH << " bytes, its rest is ignored"
-              << std::endl;
+    out_.line("info string input line longer than " + std::to_string(MAX_LINE_LENGTH) +
+              " bytes, its rest is ignored");
     dropping_ = true;
     drop_rest_of_line();
   }
@@ -68,18 +108,6 @@ std::string LineReader::take_deferred_line() {
   return line;
 }
 
-bool LineReader::readable_now() {
-  for (;;) {
-    pollfd input{descriptor_, POLLIN, 0};
-    const int ready = poll(&input, 1, 0);
-    if (ready >= 0) return ready > 0;
-    if (errno != EINTR) {
-      at_end_ = true;
-      return false;
-    }
-  }
-}
-
 bool LineReader::read_line(std::string& line) {
   if (deferred_.empty()) return wait_for_line(line);
   line = take_deferred_line();
@@ -94,9 +122,28 @@ bool LineReader::wait_for_line(std::string& line) {
   return true;
 }
 
+Waited LineReader::wait_for_line(std::string& line, Wakeup& wakeup) {
+  for (;;) {
+    // Before each line: one read after the notice may hold lines sent in
+    // answer to what the notice stands for, which are not this wait's.
+    if (wakeup.notified()) {
+      wakeup.clear();
+      return Waited::WOKEN;
+    }
+    if (take_line(line)) return Waited::LINE;
+    if (at_end_) return Waited::ENDED;
+    pollfd descriptors[2] = {{descriptor_, POLLIN, 0}, {wakeup.descriptor(), POLLIN, 0}};
+    if (!wait_readable(descriptors, 2, -1))
+      at_end_ = true;
+    else if (descriptors[0].revents)
+      fill();
+  }
+}
+
 bool LineReader::try_read_line(std::string& line) {
   if (take_line(line)) return true;
-  if (!at_end_ && readable_now()) fill();
+  pollfd input{descriptor_, POLLIN, 0};
+  if (!at_end_ && (!wait_readable(&input, 1, 0) || input.revents)) fill();
   return take_line(line);
 }
 

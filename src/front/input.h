@@ -1,7 +1,7 @@
-// The command loop's input, read through one buffer of its own: the loop and
-// the poll of a running command take their lines from it alike, so no line is
-// ever read twice or lost, and lines that arrived in one write are all seen
-// at once.
+// The command loop's input, read through one buffer of its own: the loop
+// takes its lines from it whether a command runs or not, so no line is ever
+// read twice or lost, and lines that arrived in one write are all seen at
+// once.
 #pragma once
 
 #include <unistd.h>
@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+
+class UciOutput;
 
 // Longer lines are cut here and the rest, up to the newline, is dropped, so
 // that hostile input cannot grow the buffer without end.
@@ -18,9 +20,33 @@ constexpr size_t MAX_LINE_LENGTH = size_t(1) << 24;
 // text and its string: room for long "position" commands, not for a flood.
 constexpr size_t MAX_DEFERRED_BYTES = size_t(1) << 22;
 
+// Wakes the command loop from its wait for input: notify() may be called
+// from any thread, and a notice given before the wait is not lost.
+class Wakeup {
+ public:
+  Wakeup();
+  ~Wakeup();
+  Wakeup(const Wakeup&) = delete;
+  Wakeup& operator=(const Wakeup&) = delete;
+
+  void notify();
+  bool notified() const;
+  // Forgets the notices given so far.
+  void clear();
+  // Readable while a notice is pending.
+  int descriptor() const { return ends_[0]; }
+
+ private:
+  int ends_[2];
+};
+
+// What a wait for a line of new input ended with.
+enum class Waited { LINE, WOKEN, ENDED };
+
 class LineReader {
  public:
-  explicit LineReader(int descriptor = STDIN_FILENO) : descriptor_(descriptor) {}
+  // An over-long line is reported on `out`.
+  explicit LineReader(UciOutput& out, int descriptor = STDIN_FILENO) : out_(out), descriptor_(descriptor) {}
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -31,6 +57,11 @@ class LineReader {
   // Waits for a whole line of new input, passing over deferred lines; false
   // at end of input or on a read error once nothing is left.
   bool wait_for_line(std::string& line);
+
+  // As wait_for_line(), but also ends when the wake-up is notified, which
+  // it then clears. Once it is, no line is taken: lines that arrive after
+  // the notice may answer what it stands for.
+  Waited wait_for_line(std::string& line, Wakeup& wakeup);
 
   // A whole line of new input if one is there without waiting, else false.
   bool try_read_line(std::string& line);
@@ -51,9 +82,9 @@ class LineReader {
   bool take_line(std::string& line);
   bool drop_rest_of_line();
   void fill();
-  bool readable_now();
   std::string take_deferred_line();
 
+  UciOutput& out_;
   const int descriptor_;
   std::string pending_;
   std::deque<std::string> deferred_;

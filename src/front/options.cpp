@@ -6,17 +6,14 @@
 
 #include <cstdio>
 #include <iostream>
-#include <new>
 #include <string>
-#include <stdexcept>
 
-#include "front/engine.h"
+#include "front/session.h"
 #include "front/words.h"
 #include "search/tablebase.h"
 
 namespace {
 
-constexpr uint64_t MEGABYTE = uint64_t(1) << 20;
 // Folder names are longer than the words of commands.
 constexpr size_t SHOWN_FOLDER_LENGTH = 256;
 
@@ -53,11 +50,11 @@ class LibraryOutputSilenced {
 };
 
 // Loads the tables of the path at once, naming each folder that gives none.
-void load_syzygy(Engine& engine) {
-  const std::string& path = engine.options.SyzygyPath;
+void load_syzygy(UciSession& session) {
+  const std::string& path = session.options.syzygy_path;
   const TableLoad load = [&] {
     const LibraryOutputSilenced silenced;
-    return load_tablebases(path);
+    return session.engine.load_tablebases(path);
   }();
   for (const std::string& folder : load.missing_folders)
     std::cout << "info string SyzygyPath: no folder '" << shown(folder, SHOWN_FOLDER_LENGTH) << "'" << std::endl;
@@ -76,43 +73,43 @@ void load_syzygy(Engine& engine) {
 }
 
 const EngineOption OPTIONS[] = {
-    {.name = "Hash", .type = OptionType::Spin, .spin = &EngineOptions::Hash, .min = HASH_MIN, .max = HASH_MAX},
-    {.name = "Clear Hash", .type = OptionType::Button, .on_set = [](Engine& e) { e.table.clear(); }},
+    {.name = "Hash", .type = OptionType::Spin, .spin = &EngineOptions::hash, .min = HASH_MIN, .max = HASH_MAX},
+    {.name = "Clear Hash", .type = OptionType::Button, .on_set = [](UciSession& s) { s.engine.clear_table(); }},
     {.name = "Contempt",
      .type = OptionType::Spin,
-     .spin = &EngineOptions::Contempt,
+     .spin = &EngineOptions::contempt,
      .min = CONTEMPT_MIN,
      .max = CONTEMPT_MAX},
-    {.name = "Ponder", .type = OptionType::Check, .check = &EngineOptions::Ponder},
-    {.name = "UCI_LimitStrength", .type = OptionType::Check, .check = &EngineOptions::UCI_LimitStrength},
-    {.name = "UCI_Elo", .type = OptionType::Spin, .spin = &EngineOptions::UCI_Elo, .min = ELO_MIN, .max = ELO_MAX},
+    {.name = "Ponder", .type = OptionType::Check, .check = &EngineOptions::ponder},
+    {.name = "UCI_LimitStrength", .type = OptionType::Check, .check = &EngineOptions::limit_strength},
+    {.name = "UCI_Elo", .type = OptionType::Spin, .spin = &EngineOptions::elo, .min = ELO_MIN, .max = ELO_MAX},
     {.name = "Threads",
      .type = OptionType::Spin,
-     .spin = &EngineOptions::Threads,
+     .spin = &EngineOptions::threads,
      .min = THREADS_MIN,
      .max = THREADS_MAX},
     {.name = "MultiPV",
      .type = OptionType::Spin,
-     .spin = &EngineOptions::MultiPV,
+     .spin = &EngineOptions::multipv,
      .min = MULTIPV_MIN,
      .max = MULTIPV_MAX},
     {.name = "Move Overhead",
      .type = OptionType::Spin,
-     .spin = &EngineOptions::Move_Overhead,
+     .spin = &EngineOptions::move_overhead,
      .min = MOVE_OVERHEAD_MIN,
      .max = MOVE_OVERHEAD_MAX},
-    {.name = "UCI_Chess960", .type = OptionType::Check, .check = &EngineOptions::UCI_Chess960},
+    {.name = "UCI_Chess960", .type = OptionType::Check, .check = &EngineOptions::chess960},
     // The tablebase options stay last: a build without the library leaves them out.
-    {.name = "SyzygyPath", .type = OptionType::String, .text = &EngineOptions::SyzygyPath, .on_set = load_syzygy},
+    {.name = "SyzygyPath", .type = OptionType::String, .text = &EngineOptions::syzygy_path, .on_set = load_syzygy},
     {.name = "SyzygyProbeDepth",
      .type = OptionType::Spin,
-     .spin = &EngineOptions::SyzygyProbeDepth,
+     .spin = &EngineOptions::syzygy_probe_depth,
      .min = SYZYGY_PROBE_DEPTH_MIN,
      .max = SYZYGY_PROBE_DEPTH_MAX},
-    {.name = "Syzygy50MoveRule", .type = OptionType::Check, .check = &EngineOptions::Syzygy50MoveRule},
+    {.name = "Syzygy50MoveRule", .type = OptionType::Check, .check = &EngineOptions::syzygy_50_move_rule},
     {.name = "SyzygyProbeLimit",
      .type = OptionType::Spin,
-     .spin = &EngineOptions::SyzygyProbeLimit,
+     .spin = &EngineOptions::syzygy_probe_limit,
      .min = SYZYGY_PROBE_LIMIT_MIN,
      .max = SYZYGY_PROBE_LIMIT_MAX},
 };
@@ -125,35 +122,22 @@ std::span<const EngineOption> engine_options() {
   return tablebases_supported() ? all : all.first(all.size() - SYZYGY_OPTIONS);
 }
 
-void setoption_command(Engine& engine, std::istream& words) {
-  set_option(engine_options(), engine.options, engine, words);
+void setoption_command(UciSession& session, std::istream& words) {
+  set_option(engine_options(), session.options, session, words);
+  session.engine.configure(session.options);
 }
 
-void apply_sizes(Engine& engine) {
-  EngineOptions& options = engine.options;
-  for (int32_t count = options.Threads; engine.threads.count() != options.Threads; count /= 2) {
-    try {
-      engine.threads.set_count(count);
-      if (count != options.Threads) {
-        std::cout << "info string " << options.Threads << " threads could not be started, using " << count
-                  << std::endl;
-        options.Threads = count;
-      }
-    } catch (const std::exception&) {
-      if (count == THREADS_MIN) throw;
-    }
+void apply_sizes(UciSession& session) {
+  EngineOptions& options = session.options;
+  const EngineSizes got = session.engine.resize({.hash_mb = options.hash, .threads = options.threads});
+  if (got.threads != options.threads) {
+    std::cout << "info string " << options.threads << " threads could not be started, using " << got.threads
+              << std::endl;
+    options.threads = got.threads;
   }
-  for (int32_t megabytes = options.Hash;; megabytes /= 2) {
-    try {
-      engine.table.resize(uint64_t(megabytes) * MEGABYTE);
-      if (megabytes != options.Hash) {
-        std::cout << "info string Hash " << options.Hash << " MB could not be allocated, using " << megabytes
-                  << " MB" << std::endl;
-        options.Hash = megabytes;
-      }
-      return;
-    } catch (const std::bad_alloc&) {
-      if (megabytes == HASH_MIN) throw;
-    }
+  if (got.hash_mb != options.hash) {
+    std::cout << "info string Hash " << options.hash << " MB could not be allocated, using " << got.hash_mb << " MB"
+              << std::endl;
+    options.hash = got.hash_mb;
   }
 }

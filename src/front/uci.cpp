@@ -9,14 +9,14 @@
 #include <string>
 
 #include "board/board.h"
+#include "engine/engine.h"
 #include "eval/eval.h"
-#include "front/engine.h"
+#include "front/busy_input.h"
 #include "front/go.h"
-#include "front/input.h"
 #include "front/options.h"
 #include "front/perft_text.h"
-#include "front/poll.h"
 #include "front/position.h"
+#include "front/session.h"
 #include "front/version.h"
 #include "front/words.h"
 #include "movegen/movegen.h"
@@ -26,7 +26,7 @@ namespace {
 
 // A depth too large for any count to end is cut by perft() to what its stack
 // holds. Only "stop" ends a count early: "quit" and the end of input wait.
-void perft_command(Board& b, std::istream& words, LineReader& reader) {
+void perft_command(UciSession& session, std::istream& words) {
   std::string word;
   words >> word;
   int64_t depth;
@@ -35,14 +35,15 @@ void perft_command(Board& b, std::istream& words, LineReader& reader) {
               << std::endl;
     return;
   }
-  SearchSignals signals;
-  CommandInput input(reader, OnQuit::FINISH);
-  const PerftCount count = perft(b, int(std::min<int64_t>(depth, INT32_MAX)), [&] {
-    input.poll(signals);
-    return signals.stop.load();
+  BusyInput input(session.reader, session.out, OnQuit::FINISH);
+  bool stopped = false;
+  const PerftCount count = session.engine.perft(int(std::min<int64_t>(depth, INT32_MAX)), [&] {
+    std::string line;
+    while (!stopped && session.reader.try_read_line(line)) stopped = input.handle(line) == BusyAction::STOP;
+    return stopped;
   });
-  print_root_moves(std::cout, b, count);
-  if (signals.stop)
+  print_root_moves(std::cout, session.engine.position(), count);
+  if (stopped)
     std::cout << "info string perft stopped" << std::endl;
   else
     std::cout << count.leaves << std::endl;
@@ -63,7 +64,66 @@ void debug_command(std::istream& words) {
     std::cout << "info string debug needs on or off, not '" << shown(word) << "'" << std::endl;
 }
 
+// Reads the input while the search runs, until it has answered: false when
+// the program is to end with it.
+bool follow_search(UciSession& session) {
+  BusyInput input(session.reader, session.out);
+  bool quit = false;
+  std::string line;
+  for (Waited waited; !quit && (waited = session.reader.wait_for_line(line, session.search_answered)) != Waited::WOKEN;) {
+    const BusyAction action = waited == Waited::ENDED ? BusyAction::QUIT : input.handle(line);
+    if (action == BusyAction::STOP) session.engine.stop();
+    if (action == BusyAction::PONDERHIT) session.engine.ponderhit();
+    quit = action == BusyAction::QUIT;
+  }
+  if (quit) session.engine.stop();
+  session.engine.wait();
+  session.searching = false;
+  return !quit;
+}
+
+// Runs one command; false when it ends the program.
+bool run_command(UciSession& session, const std::string& line) {
+  Engine& engine = session.engine;
+  std::istringstream words(line);
+  std::string command;
+  if (!(words >> command)) return true;
+
+  if (command == "uci") {
+    print_uci_reply();
+  } else if (command == "ucinewgame") {
+    engine.new_game();
+  } else if (command == "position") {
+    position_command(engine, words);
+  } else if (command == "go") {
+    go_command(session, words);
+  } else if (command == "isready") {
+    apply_sizes(session);
+    std::cout << "readyok" << std::endl;
+  } else if (command == "setoption") {
+    setoption_command(session, words);
+  } else if (command == "eval") {
+    eval_command(engine.position());
+  } else if (command == "perft") {
+    perft_command(session, words);
+  } else if (command == "quit") {
+    return false;
+  } else if (command == "debug") {
+    debug_command(words);
+  } else if (command != "stop" && command != "ponderhit" && command != "register") {
+    // "stop" and "ponderhit" may arrive just after a search has ended.
+    std::cout << "info string unknown command '" << shown(command) << "'" << std::endl;
+  }
+  return true;
+}
+
 }  // namespace
+
+UciSession::UciSession(Engine& engine, UciOutput& out, int input)
+    : engine(engine), out(out), reader(out, input), info(out, engine.position(), search_answered) {
+  engine.configure(options);
+  engine.set_position(START_FEN);
+}
 
 void print_uci_reply() {
   std::cout << "id name " << ENGINE_ID << '\n' << "id author Merrowin\n";
@@ -77,41 +137,9 @@ void uci_loop() {
 }
 
 void uci_loop(Engine& engine) {
-  Board& board = engine.board;
-  set_fen(board, START_FEN);
-
-  LineReader input;
+  UciOutput out(std::cout);
+  UciSession session(engine, out);
   std::string line;
-  while (input.read_line(line)) {
-    std::istringstream words(line);
-    std::string command;
-    if (!(words >> command)) continue;
-
-    if (command == "uci") {
-      print_uci_reply();
-    } else if (command == "ucinewgame") {
-      engine.table.clear();
-      engine.threads.clear();
-    } else if (command == "position") {
-      position_command(board, words, engine.options.UCI_Chess960);
-    } else if (command == "go") {
-      if (!go_command(engine, words, input)) break;
-    } else if (command == "isready") {
-      apply_sizes(engine);
-      std::cout << "readyok" << std::endl;
-    } else if (command == "setoption") {
-      setoption_command(engine, words);
-    } else if (command == "eval") {
-      eval_command(board);
-    } else if (command == "perft") {
-      perft_command(board, words, input);
-    } else if (command == "quit") {
-      break;
-    } else if (command == "debug") {
-      debug_command(words);
-    } else if (command != "stop" && command != "ponderhit" && command != "register") {
-      // "stop" and "ponderhit" may arrive just after a search has ended.
-      std::cout << "info string unknown command '" << shown(command) << "'" << std::endl;
-    }
+  while (session.searching ? follow_search(session) : session.reader.read_line(line) && run_command(session, line)) {
   }
 }

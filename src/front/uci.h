@@ -1,7 +1,7 @@
 // The UCI command loop.
 #pragma once
 
-struct Engine;
+class Engine;
 
 // Reads commands from standard input until "quit" or the end of input, for
 // the engine given (from the start position) or for a new one.

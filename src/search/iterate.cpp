@@ -13,10 +13,6 @@ namespace {
 constexpr int ASPIRATION_DEPTH = 5;
 constexpr int ASPIRATION_DELTA = 16;
 constexpr int PV_LENGTH = MAX_PLY + 1;
-// Before this the root's current move is not reported, so that fast games
-// are not flooded with lines.
-constexpr int64_t CURRENT_MOVE_REPORT_MS = 3000;
-
 int64_t millis_since(SearchClock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SearchClock::now() - start).count();
 }
@@ -46,10 +42,9 @@ void Searcher::check_limits() {
     if (budget_spent || shared.finished.load(std::memory_order_relaxed)) throw AbortSearch();
     return;
   }
-  SearchSignals& signals = *shared.signals;
-  if (shared.input) shared.input->poll(signals);
+  const SearchSignals& signals = shared.signals;
   if (budget_spent && budget_abort_allowed) throw AbortSearch();
-  if (time_limit && !signals.pondering && millis_since(signals.budget_start) > time_limit) throw AbortSearch();
+  if (time_limit && !signals.pondering && millis_since(signals.budget_start()) > time_limit) throw AbortSearch();
   if (signals.stop) throw AbortSearch();
 }
 
@@ -70,7 +65,7 @@ void Searcher::set_up_root_moves() {
     const std::vector<TableMove>& ranked = shared.root_table->moves;
     const auto it = std::find_if(ranked.begin(), ranked.end(), [m](const TableMove& tm) { return tm.move == m; });
     assert(it != ranked.end());
-    return root_rank(*it, board.st->rule50, shared.limits.syzygy_50_move_rule);
+    return root_rank(*it, board.st->rule50, shared.settings.syzygy_50_move_rule);
   };
   int best = -1;
   for (const RootMove& rm : root_moves) best = std::max(best, rank(rm.move));
@@ -102,8 +97,8 @@ void Searcher::prove_root_move(Move m, int score, const Move* line) {
 }
 
 void Searcher::report_current_move(Move m, int number, int depth) const {
-  if (!is_main() || !shared.reporter || millis_since(shared.start) < CURRENT_MOVE_REPORT_MS) return;
-  shared.reporter->current_move({.depth = depth, .move = m, .number = number});
+  if (!is_main() || !shared.reporter) return;
+  shared.reporter->current_move({.depth = depth, .move = m, .number = number, .time_ms = millis_since(shared.start)});
 }
 
 SearchCounts Searcher::counts() const {
@@ -208,9 +203,10 @@ SearchResult Searcher::iterate() {
     if (is_main() && shared.reporter) shared.reporter->no_move(legal_root_moves == 0 && board.st->checkers);
     return {};
   }
-  if (limits.depth < 0) return {};
+  // No iteration at all: the answer is still a move of the list.
+  if (limits.depth < 0) return {.best = root_moves[0].move};
   const int max_depth = limits.depth >= 1 && limits.depth < MAX_DEPTH ? limits.depth : MAX_DEPTH;
-  const int lines = std::clamp(limits.multipv, 1, int(root_moves.size()));
+  const int lines = std::clamp(shared.settings.multipv, 1, int(root_moves.size()));
   // In the room the constructor reserved: a search that allocated could wait
   // for the allocator's lock behind a thread that waits for a core.
   windows.assign(lines, LineWindow{});

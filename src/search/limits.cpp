@@ -11,9 +11,8 @@ constexpr int32_t CLOCK_RESERVE = 100;
 
 }  // namespace
 
-TimeBudget allocate_time(const SearchLimits& limits) {
-  // The overhead is lost to each move, this one and those the clock must last for.
-  const int64_t overhead = limits.move_overhead;
+TimeBudget allocate_time(const SearchLimits& limits, int32_t move_overhead) {
+  const int64_t overhead = move_overhead;
   const auto budget = [&](int64_t ms) { return int32_t(std::clamp<int64_t>(ms - overhead, 1, INT32_MAX)); };
   if (limits.movetime > 0) return {budget(limits.movetime), budget(limits.movetime)};
   if (limits.time <= 0 && limits.inc <= 0) return {};
@@ -24,4 +23,34 @@ TimeBudget allocate_time(const SearchLimits& limits) {
   const int64_t normal = std::min(reserve, time / moves_to_go + inc);
   const int64_t extended = std::min(reserve, time / (moves_to_go / 2 + 1) + inc);
   return {budget(normal), budget(extended)};
+}
+
+void SearchSignals::reset(bool ponder) {
+  stop = false;
+  pondering = ponder;
+  budget_start_ = SearchClock::now().time_since_epoch().count();
+}
+
+void SearchSignals::request_stop() {
+  {
+    // Under the lock, so that a waiter cannot miss it between its test and its wait.
+    std::lock_guard lock(mutex_);
+    stop = true;
+  }
+  changed_.notify_all();
+}
+
+void SearchSignals::ponderhit() {
+  {
+    std::lock_guard lock(mutex_);
+    // The start first: a search that sees the clock running sees its start.
+    if (pondering) budget_start_ = SearchClock::now().time_since_epoch().count();
+    pondering = false;
+  }
+  changed_.notify_all();
+}
+
+void SearchSignals::wait_until_answer_is_due(bool infinite) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stop || (!infinite && !pondering); });
 }

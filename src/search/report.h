@@ -29,13 +29,16 @@ struct LineReport {
   std::span<const Move> pv;  // valid during the call only
 };
 
-// The root move being searched, and its place in the list from 1.
+// The root move being searched, its place in the list from 1, and the
+// milliseconds since the search started.
 struct CurrentMoveReport {
   int depth = 0;
   Move move = 0;
   int number = 0;
+  int64_t time_ms = 0;
 };
 
+// Called by the main searcher's thread only, one call at a time.
 class SearchReporter {
  public:
   virtual void line(const LineReport& report) = 0;
@@ -44,6 +47,9 @@ class SearchReporter {
   virtual void current_move(const CurrentMoveReport& report) = 0;
   // The root has no legal move: checkmated, or else stalemated.
   virtual void no_move(bool checkmated) = 0;
+  // The answer, the search's last report: a legal move of the root, or 0
+  // when there is none, and the reply expected to it, or 0.
+  virtual void best_move(Move best, Move ponder) = 0;
 
  protected:
   ~SearchReporter() = default;

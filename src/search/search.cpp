@@ -24,14 +24,14 @@ constexpr int TB_ENTRY_DEPTH = INT8_MAX;
 // pawn move (the library asks for a fifty-move counter of 0).
 bool probes_tables(const Searcher& s, const Board& b, int depth) {
   return popcount(b.st->occ) <= s.shared.probe_pieces && b.st->rule50 == 0 && b.st->crights == 0 &&
-         depth >= s.shared.limits.syzygy_probe_depth;
+         depth >= s.shared.settings.syzygy_probe_depth;
 }
 
 // A table's result as a score at the ply and the bound it is: a win may be a
 // mate, a loss a quicker mate. With the fifty-move rule a spoilt win or loss
 // is a draw, a point better or worse than one.
 std::pair<int, Bound> table_score(const Searcher& s, TableResult result, int ply) {
-  const bool fifty_move_rule = s.shared.limits.syzygy_50_move_rule;
+  const bool fifty_move_rule = s.shared.settings.syzygy_50_move_rule;
   switch (result) {
     case TableResult::Win: return {TB_WIN_SCORE - ply, Bound::Lower};
     case TableResult::Loss: return {ply - TB_WIN_SCORE, Bound::Upper};

@@ -18,20 +18,21 @@
 
 class Searcher;
 
-// Thrown by the poll to stop a searcher; caught by its iterative deepening.
+// Thrown by a look at the limits to stop a searcher; caught by its
+// iterative deepening.
 struct AbortSearch {};
 
-// What every thread of one search reads. The main thread fills it before the
-// helpers start; during the search only the atomics change.
+// What every thread of one search reads. The thread that starts the search
+// fills it before the searchers start; during the search only the atomics
+// change.
 struct SearchShared {
   SearchLimits limits;
+  SearchSettings settings;
   TimeBudget budget;
   TranspositionTable* table = nullptr;
   int32_t draw_score[2] = {};  // the value of a drawn node, by side to move
-  SearchSignals* signals = nullptr;
-  SearchInput* input = nullptr;  // nullptr: no input to look at (bench)
+  SearchSignals signals;
   SearchReporter* reporter = nullptr;  // nullptr: nobody is told
-  uint64_t poll_interval = 0;    // a power of two; 0: never look (bench)
   SearchClock::time_point start;
   std::atomic<bool> finished{false};  // the main thread has its answer: helpers end now
   std::vector<Searcher*> searchers;   // the main searcher first
@@ -115,11 +116,11 @@ class Searcher {
   // reports its lines.
   SearchResult iterate();
 
-  // Counts the node; every poll_interval nodes looks at the limits.
+  // Counts the node; every check_interval nodes looks at the limits.
   void count_node() {
     const uint64_t n = nodes.load(std::memory_order_relaxed) + 1;
     nodes.store(n, std::memory_order_relaxed);
-    if ((n & (shared.poll_interval - 1)) == 0) check_limits();
+    if ((n & (shared.settings.check_interval - 1)) == 0) check_limits();
   }
 
   void count_tb_hit() { tb_hits.store(tb_hits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }

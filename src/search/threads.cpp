@@ -1,10 +1,13 @@
-// Starting and joining the helper threads of a search.
+// Starting, answering and joining the threads of a search.
 #include "search/threads.h"
 
 #include <algorithm>
 #include <cassert>
 
-SearchThreads::SearchThreads() { set_count(1); }
+SearchThreads::SearchThreads(TranspositionTable& table) : table_(table) {
+  shared_.table = &table;
+  set_count(1);
+}
 
 SearchThreads::~SearchThreads() { set_count(0); }
 
@@ -25,9 +28,9 @@ void SearchThreads::set_count(int count) {
     searchers_.push_back(std::make_unique<Searcher>(int(searchers_.size()), shared_));
   shared_.searchers.clear();
   for (const auto& s : searchers_) shared_.searchers.push_back(s.get());
-  // A new helper waits for the next search, not one that is over.
-  for (int i = 1; i < count; ++i)
-    threads_.emplace_back(&SearchThreads::helper_loop, this, std::ref(*searchers_[i]), search_number_);
+  // A new thread waits for the next search, not one that is over.
+  for (int i = 0; i < count; ++i)
+    threads_.emplace_back(&SearchThreads::thread_loop, this, std::ref(*searchers_[i]), search_number_);
 }
 
 void SearchThreads::clear() {
@@ -35,7 +38,7 @@ void SearchThreads::clear() {
   for (const auto& s : searchers_) s->refutations.clear();
 }
 
-void SearchThreads::helper_loop(Searcher& searcher, uint64_t seen) {
+void SearchThreads::thread_loop(Searcher& searcher, uint64_t seen) {
   for (;;) {
     {
       std::unique_lock lock(mutex_);
@@ -43,64 +46,84 @@ void SearchThreads::helper_loop(Searcher& searcher, uint64_t seen) {
       if (quitting_) return;
       seen = search_number_;
     }
-    // A helper that got a core only after the main thread's answer has
-    // nothing to add: it leaves at once.
-    if (!shared_.finished.load(std::memory_order_relaxed)) searcher.iterate();
+    if (searcher.is_main()) {
+      answer();
+    } else if (!shared_.finished.load(std::memory_order_relaxed)) {
+      // A helper that got a core only after the main thread's answer has
+      // nothing to add: it leaves at once.
+      searcher.iterate();
+    }
     bool last;
     {
       std::lock_guard lock(mutex_);
-      last = --running_helpers_ == 0;
+      last = --running_ == 0;
     }
     if (last) done_.notify_all();
   }
 }
 
-void SearchThreads::collect() {
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [&] { return running_helpers_ == 0; });
+void SearchThreads::answer() {
+  const SearchResult result = searchers_[0]->iterate();
+  // The answer does not wait for the helpers: one that waits for a core
+  // could keep it for as long as the scheduler lets it wait. Each ends at its
+  // next look at the limits; collect() waits for that.
+  shared_.finished = true;
+  shared_.signals.wait_until_answer_is_due(shared_.limits.infinite);
+  if (shared_.reporter) shared_.reporter->best_move(result.best, result.ponder);
+  {
+    std::lock_guard lock(mutex_);
+    answer_ = result;
+    answer_ready_ = true;
+  }
+  answered_.notify_all();
 }
 
-SearchResult SearchThreads::search(const Board& root, const SearchLimits& limits, TranspositionTable& table,
-                                   SearchSignals& signals, SearchInput* input, uint64_t poll_interval,
-                                   SearchReporter* reporter) {
-  assert(count() == 1 || poll_interval != 0);
-  // What the helpers read is written anew below.
+void SearchThreads::start(const Board& root, const SearchLimits& limits, const SearchSettings& settings,
+                          SearchReporter* reporter) {
+  assert(settings.check_interval && (settings.check_interval & (settings.check_interval - 1)) == 0);
+  // What the searchers read is written anew below.
   collect();
   shared_.limits = limits;
-  shared_.budget = allocate_time(limits);
-  shared_.table = &table;
-  shared_.draw_score[root.turn] = -limits.contempt;
-  shared_.draw_score[root.turn ^ 1] = limits.contempt;
-  shared_.signals = &signals;
-  shared_.input = input;
+  shared_.settings = settings;
+  shared_.budget = allocate_time(limits, settings.move_overhead);
+  shared_.draw_score[root.turn] = -settings.contempt;
+  shared_.draw_score[root.turn ^ 1] = settings.contempt;
   shared_.reporter = reporter;
-  shared_.poll_interval = poll_interval;
   shared_.finished = false;
-  shared_.start = signals.budget_start = SearchClock::now();
-  shared_.probe_pieces = std::min(limits.syzygy_probe_limit, tablebase_pieces());
-  // The library's root probe is for one thread at a time: the caller's, before the helpers start.
+  shared_.signals.reset(limits.ponder);
+  shared_.start = shared_.signals.budget_start();
+  shared_.probe_pieces = std::min(settings.syzygy_probe_limit, tablebase_pieces());
+  // The library's root probe is for one thread at a time: this one, before the searchers start.
   shared_.root_table.reset();
   if (popcount(root.st->occ) <= shared_.probe_pieces) shared_.root_table = probe_root(root);
-  table.new_search();
+  table_.new_search();
   for (const auto& s : searchers_) {
     copy_position(s->board, root);
     s->nodes = 0;
     s->tb_hits = 0;
   }
-
-  Searcher& main = *searchers_[0];
-  if (count() > 1) {
-    {
-      std::lock_guard lock(mutex_);
-      running_helpers_ = count() - 1;
-      ++search_number_;
-    }
-    wake_.notify_all();
+  {
+    std::lock_guard lock(mutex_);
+    running_ = count();
+    answer_ready_ = false;
+    ++search_number_;
   }
-  const SearchResult result = main.iterate();
-  // The answer does not wait for the helpers: one that waits for a core
-  // could keep it for as long as the scheduler lets it wait. Each ends at its
-  // next look at the limits; collect() waits for that.
-  shared_.finished = true;
-  return result;
+  wake_.notify_all();
+}
+
+SearchResult SearchThreads::wait() {
+  std::unique_lock lock(mutex_);
+  answered_.wait(lock, [&] { return answer_ready_; });
+  return answer_;
+}
+
+SearchResult SearchThreads::search(const Board& root, const SearchLimits& limits, const SearchSettings& settings,
+                                   SearchReporter* reporter) {
+  start(root, limits, settings, reporter);
+  return wait();
+}
+
+void SearchThreads::collect() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return running_ == 0; });
 }

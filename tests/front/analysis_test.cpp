@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "front/engine.h"
+#include "engine/engine.h"
+#include "front/output.h"
+#include "front/session.h"
 #include "front/go.h"
 #include "front/input.h"
 #include "front/options.h"
@@ -66,16 +68,21 @@ std::optional<InfoLine> parse_info(const std::string& line) {
 class Analysis : public testing::Test {
  protected:
   std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+  UciOutput out{std::cout};
+  // Reads nothing: its input is the test's own.
+  std::unique_ptr<UciSession> session = std::make_unique<UciSession>(*engine, out);
+  EngineOptions& options = session->options;
 
-  void SetUp() override { apply_sizes(*engine); }
+  void SetUp() override { apply_sizes(*session); }
 
   // "position fen ..." and "go ..." in the engine; the lines printed.
   std::vector<std::string> go(const std::string& fen, const std::string& words) {
-    set_fen(engine->board, fen);
+    EXPECT_EQ(engine->set_position(fen), std::nullopt) << fen;
+    engine->configure(options);
     std::istringstream stream(words);
     testing::internal::CaptureStdout();
-    LineReader input;
-    go_command(*engine, stream, input);
+    go_command(*session, stream);
+    engine->wait();
     return lines_of(testing::internal::GetCapturedStdout());
   }
 
@@ -95,7 +102,7 @@ class Analysis : public testing::Test {
 constexpr const char* MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8";
 
 TEST_F(Analysis, InfoLinesFollowTheGrammar) {
-  engine->options.MultiPV = 3;
+  options.multipv = 3;
   const std::vector<std::string> lines = go(MIDDLEGAME, "depth 9");
   const std::vector<InfoLine> infos = scored(lines);
   ASSERT_FALSE(infos.empty());
@@ -121,7 +128,7 @@ TEST_F(Analysis, MultiPVLinesAreDistinctSortedAndNoMoreThanTheMoves) {
       {"k7/8/8/8/8/8/7P/6rK w - - 0 1", 3, 1},   // one legal move
   };
   for (const auto& c : cases) {
-    engine->options.MultiPV = c.multipv;
+    options.multipv = c.multipv;
     const std::vector<InfoLine> infos = scored(go(c.fen, "depth 6"));
     std::vector<InfoLine> last;  // the exact lines of the deepest iteration
     for (const InfoLine& info : infos) {
@@ -194,7 +201,7 @@ TEST_F(Analysis, NoLegalMoveGivesOneLineAndTheNullMove) {
   };
   for (const auto& c : cases) {
     for (int multipv : {1, 3}) {
-      engine->options.MultiPV = multipv;
+      options.multipv = multipv;
       EXPECT_EQ(go(c.fen, "depth 5"), (std::vector<std::string>{c.line, "bestmove 0000"})) << c.fen;
     }
   }
@@ -208,7 +215,7 @@ TEST_F(Analysis, BestmoveAndPonderAreTheLastReportedLine) {
   int failed_low = 0;
   for (const char* fen : {MIDDLEGAME, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"}) {
     for (int nodes = 2000; nodes <= 120000; nodes += 3000) {
-      engine->table.clear();
+      engine->clear_table();
       const std::vector<std::string> lines = go(fen, "nodes " + std::to_string(nodes));
       std::vector<InfoLine> firsts;
       for (const InfoLine& info : scored(lines))

@@ -1,4 +1,4 @@
-// The limits of "go" as the search gets them, and the node budgets of strength limiting.
+// The limits of "go" as the search gets them.
 #include "front/go.h"
 
 #include <gtest/gtest.h>
@@ -43,18 +43,10 @@ TEST(ReadLimits, NumbersComeInTheRangesTheSearchCanUse) {
     EXPECT_EQ(limits.depth, c.depth) << c.words;
     EXPECT_EQ(limits.mate, c.mate) << c.words;
     EXPECT_EQ(limits.nodes, c.nodes) << c.words;
-    const TimeBudget budget = allocate_time(limits);
+    const TimeBudget budget = allocate_time(limits, 0);
     EXPECT_LE(budget.normal, budget.extended) << c.words;
     EXPECT_GE(budget.normal, 0) << c.words;
   }
-}
-
-TEST(StrengthLimit, NodeBudgets) {
-  const struct {
-    int32_t elo;
-    uint64_t nodes;
-  } cases[] = {{1500, 256}, {1600, 433}, {1800, 1526}, {2000, 5975}, {2400, 108902}, {2700, 1064512}};
-  for (const auto& c : cases) EXPECT_EQ(strength_node_budget(c.elo), c.nodes) << c.elo;
 }
 
 }  // namespace

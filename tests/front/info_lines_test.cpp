@@ -2,12 +2,15 @@
 #include "front/info_lines.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
+#include "front/input.h"
+#include "front/output.h"
 
 namespace {
 
@@ -40,7 +43,8 @@ TEST(InfoLines, ALineWithItsScoreBoundCountsAndPv) {
   };
   for (const auto& c : cases) {
     std::ostringstream out;
-    InfoLines info(out, b, true);
+    UciOutput output(out);
+    InfoLines info(output, b);
     LineReport report{.depth = 5,
                       .seldepth = 9,
                       .multipv = 2,
@@ -54,25 +58,40 @@ TEST(InfoLines, ALineWithItsScoreBoundCountsAndPv) {
   }
 }
 
-TEST(InfoLines, CountsCurrentMovesAndNoMove) {
+// The current move is shown from CURRENT_MOVE_SHOWN_MS on, and the answer
+// wakes the command loop once it is written.
+TEST(InfoLines, CountsCurrentMovesNoMoveAndTheAnswer) {
   Board b;
   set_fen(b, START_FEN);
   std::ostringstream out;
-  InfoLines info(out, b, true);
+  UciOutput output(out);
+  Wakeup answered;
+  pollfd woken{answered.descriptor(), POLLIN, 0};
+  InfoLines info(output, b, answered);
   info.counts({.nodes = 10, .nps = 20, .hashfull = 0, .tb_hits = 4, .time_ms = 500});
-  info.current_move({.depth = 12, .move = E2E4, .number = 3});
+  info.current_move({.depth = 12, .move = E2E4, .number = 2, .time_ms = CURRENT_MOVE_SHOWN_MS - 1});
+  info.current_move({.depth = 12, .move = E2E4, .number = 3, .time_ms = CURRENT_MOVE_SHOWN_MS});
   info.no_move(true);
   info.no_move(false);
+  EXPECT_EQ(poll(&woken, 1, 0), 0);
+  info.best_move(E2E4, E7E5);
+  EXPECT_EQ(poll(&woken, 1, 0), 1);
+  info.best_move(0, 0);
   EXPECT_EQ(out.str(),
             "info nodes 10 nps 20 hashfull 0 tbhits 4 time 500\n"
             "info depth 12 currmove e2e4 currmovenumber 3\n"
             "info depth 0 score mate 0\n"
-            "info depth 0 score cp 0\n");
+            "info depth 0 score cp 0\n"
+            "bestmove e2e4 ponder e7e5\n"
+            "bestmove 0000\n");
 
-  // A bench prints no current moves: its lines must not depend on how long it takes.
+  // A bench prints no current moves, as its lines must not depend on how long
+  // it takes, and no answer.
   std::ostringstream quiet;
-  InfoLines bench(quiet, b, false);
-  bench.current_move({.depth = 12, .move = E2E4, .number = 3});
+  UciOutput quiet_output(quiet);
+  InfoLines bench(quiet_output, b);
+  bench.current_move({.depth = 12, .move = E2E4, .number = 3, .time_ms = 2 * CURRENT_MOVE_SHOWN_MS});
+  bench.best_move(E2E4, E7E5);
   EXPECT_EQ(quiet.str(), "");
 }
 
@@ -86,8 +105,10 @@ TEST(InfoLines, CastlingIsWrittenAsTheRootPositionWritesIt) {
   for (const auto& c : cases) {
     set_fen(b, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", c.chess960);
     std::ostringstream out;
-    InfoLines info(out, b, true);
-    info.current_move({.depth = 1, .move = castle, .number = 1});
+    UciOutput output(out);
+    Wakeup answered;
+    InfoLines info(output, b, answered);
+    info.current_move({.depth = 1, .move = castle, .number = 1, .time_ms = CURRENT_MOVE_SHOWN_MS});
     EXPECT_EQ(out.str(), std::string("info depth 1 currmove ") + c.text + " currmovenumber 1\n");
   }
 }

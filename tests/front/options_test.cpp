@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "front/engine.h"
+#include "engine/engine.h"
+#include "front/output.h"
+#include "front/session.h"
 #include "search/tablebase_fixture.h"
 
 namespace {
@@ -24,11 +28,30 @@ std::string set(std::span<const UciOption<Record, Context>> table, Record& value
   return testing::internal::GetCapturedStdout();
 }
 
-// Runs the words after "setoption" on a fresh engine's options.
-std::unique_ptr<Engine> engine_after(const std::string& words, std::string& printed) {
-  auto engine = std::make_unique<Engine>();
-  printed = set(engine_options(), engine->options, *engine, words);
-  return engine;
+// A fresh engine and the command loop's session over it.
+struct Front {
+  std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+  UciOutput out{std::cout};
+  std::unique_ptr<UciSession> session = std::make_unique<UciSession>(*engine, out);
+  EngineOptions& options = session->options;
+};
+
+// Runs "setoption" with the words on a fresh front; what it printed.
+std::unique_ptr<Front> front_after(const std::string& words, std::string& printed) {
+  auto front = std::make_unique<Front>();
+  std::istringstream stream(words);
+  testing::internal::CaptureStdout();
+  setoption_command(*front->session, stream);
+  printed = testing::internal::GetCapturedStdout();
+  return front;
+}
+
+// The defaults with one value changed.
+using Change = std::function<void(EngineOptions&)>;
+EngineOptions changed(const Change& change) {
+  EngineOptions options;
+  change(options);
+  return options;
 }
 
 bool is_one_info_line(const std::string& printed) {
@@ -38,43 +61,49 @@ bool is_one_info_line(const std::string& printed) {
 TEST(EngineOptions, ValuesNamesAndRanges) {
   const struct {
     const char* words;
-    EngineOptions expected;
+    Change expected;
   } cases[] = {
-      {"name Hash value 64", {.Hash = 64}},
-      {"name hash value 32", {.Hash = 32}},
-      {"name HASH value +40", {.Hash = 40}},
-      {"name Hash value 0", {.Hash = 1}},
-      {"name Hash value 100000", {.Hash = 8192}},
-      {"name threads value 4", {.Threads = 4}},
-      {"name Threads value 5000", {.Threads = 1024}},
-      {"name multipv value 4", {.MultiPV = 4}},
-      {"name Move Overhead value 100", {.Move_Overhead = 100}},
-      {"name move   overhead value 9999", {.Move_Overhead = 5000}},
-      {"name Contempt value -0", {.Contempt = 0}},
-      {"name contempt value 101", {.Contempt = 100}},
-      {"name Ponder value true", {.Ponder = true}},
-      {"name ponder value TRUE", {.Ponder = true}},
-      {"name UCI_LimitStrength value True", {.UCI_LimitStrength = true}},
-      {"name uci_elo value 2000", {.UCI_Elo = 2000}},
-      {"name UCI_Elo value 1000", {.UCI_Elo = 1500}},
-      {"name UCI_Elo value 99999999999", {.UCI_Elo = 2700}},
-      {"name UCI_Chess960 value true", {.UCI_Chess960 = true}},
-      {"name uci_chess960 value FALSE", {}},
+      {"name Hash value 64", [](EngineOptions& o) { o.hash = 64; }},
+      {"name hash value 32", [](EngineOptions& o) { o.hash = 32; }},
+      {"name HASH value +40", [](EngineOptions& o) { o.hash = 40; }},
+      {"name Hash value 0", [](EngineOptions& o) { o.hash = 1; }},
+      {"name Hash value 100000", [](EngineOptions& o) { o.hash = 8192; }},
+      {"name threads value 4", [](EngineOptions& o) { o.threads = 4; }},
+      {"name Threads value 5000", [](EngineOptions& o) { o.threads = 1024; }},
+      {"name multipv value 4", [](EngineOptions& o) { o.multipv = 4; }},
+      {"name Move Overhead value 100", [](EngineOptions& o) { o.move_overhead = 100; }},
+      {"name move   overhead value 9999", [](EngineOptions& o) { o.move_overhead = 5000; }},
+      {"name Contempt value -0", [](EngineOptions& o) { o.contempt = 0; }},
+      {"name contempt value 101", [](EngineOptions& o) { o.contempt = 100; }},
+      {"name Ponder value true", [](EngineOptions& o) { o.ponder = true; }},
+      {"name ponder value TRUE", [](EngineOptions& o) { o.ponder = true; }},
+      {"name UCI_LimitStrength value True", [](EngineOptions& o) { o.limit_strength = true; }},
+      {"name uci_elo value 2000", [](EngineOptions& o) { o.elo = 2000; }},
+      {"name UCI_Elo value 1000", [](EngineOptions& o) { o.elo = 1500; }},
+      {"name UCI_Elo value 99999999999", [](EngineOptions& o) { o.elo = 2700; }},
+      {"name UCI_Chess960 value true", [](EngineOptions& o) { o.chess960 = true; }},
+      {"name uci_chess960 value FALSE", [](EngineOptions&) {}},
   };
   for (const auto& c : cases) {
     std::string printed;
-    const auto engine = engine_after(c.words, printed);
-    const EngineOptions& options = engine->options;
+    const auto front = front_after(c.words, printed);
+    const EngineOptions& options = front->options;
+    const EngineOptions expected = changed(c.expected);
     EXPECT_EQ(printed, "") << c.words;
-    EXPECT_EQ(options.Hash, c.expected.Hash) << c.words;
-    EXPECT_EQ(options.Threads, c.expected.Threads) << c.words;
-    EXPECT_EQ(options.MultiPV, c.expected.MultiPV) << c.words;
-    EXPECT_EQ(options.Move_Overhead, c.expected.Move_Overhead) << c.words;
-    EXPECT_EQ(options.Contempt, c.expected.Contempt) << c.words;
-    EXPECT_EQ(options.Ponder, c.expected.Ponder) << c.words;
-    EXPECT_EQ(options.UCI_LimitStrength, c.expected.UCI_LimitStrength) << c.words;
-    EXPECT_EQ(options.UCI_Elo, c.expected.UCI_Elo) << c.words;
-    EXPECT_EQ(options.UCI_Chess960, c.expected.UCI_Chess960) << c.words;
+    EXPECT_EQ(options.hash, expected.hash) << c.words;
+    EXPECT_EQ(options.threads, expected.threads) << c.words;
+    EXPECT_EQ(options.multipv, expected.multipv) << c.words;
+    EXPECT_EQ(options.move_overhead, expected.move_overhead) << c.words;
+    EXPECT_EQ(options.contempt, expected.contempt) << c.words;
+    EXPECT_EQ(options.ponder, expected.ponder) << c.words;
+    EXPECT_EQ(options.limit_strength, expected.limit_strength) << c.words;
+    EXPECT_EQ(options.elo, expected.elo) << c.words;
+    EXPECT_EQ(options.chess960, expected.chess960) << c.words;
+    // What the search reads is the engine's configuration, set with the options.
+    EXPECT_EQ(front->engine->config().contempt, expected.contempt) << c.words;
+    EXPECT_EQ(front->engine->config().multipv, expected.multipv) << c.words;
+    EXPECT_EQ(front->engine->config().elo, expected.elo) << c.words;
+    EXPECT_EQ(front->engine->config().chess960, expected.chess960) << c.words;
   }
 }
 
@@ -92,39 +121,50 @@ TEST(EngineOptions, UnknownNamesAndUnreadableValuesAreNamedAndChangeNothing) {
   };
   for (const auto& c : cases) {
     std::string printed;
-    const auto engine = engine_after(c.words, printed);
-    const EngineOptions& options = engine->options;
+    const auto front = front_after(c.words, printed);
+    const EngineOptions& options = front->options;
     EXPECT_TRUE(is_one_info_line(printed)) << c.words << ": " << printed;
     EXPECT_NE(printed.find(c.named), std::string::npos) << c.words << ": " << printed;
-    EXPECT_EQ(options.Hash, 16) << c.words;
-    EXPECT_FALSE(options.Ponder) << c.words;
+    EXPECT_EQ(options.hash, 16) << c.words;
+    EXPECT_FALSE(options.ponder) << c.words;
   }
 }
 
 TEST(EngineOptions, ClearHashEmptiesTheTableAtOnceWhateverTheCase) {
   for (const char* words : {"name Clear Hash", "name clear   HASH"}) {
-    const auto engine = std::make_unique<Engine>();
-    TranspositionTable& tt = engine->table;
-    tt.resize(uint64_t(1) << 20);
-    tt.new_search();
-    tt.store(0x123456789ABCDEF0, Bound::Exact, 3, 1, 1, 0x0C1C);
-    EXPECT_EQ(set(engine_options(), engine->options, *engine, words), "") << words;
-    EXPECT_FALSE(tt.probe(0x123456789ABCDEF0)) << words;
+    Front front;
+    front.engine->resize({.hash_mb = 1, .threads = 1});
+    // A search leaves entries in the table, and its generation.
+    SearchLimits limits;
+    limits.depth = 3;
+    testing::internal::CaptureStdout();
+    front.engine->start_search(limits, front.session->info);
+    front.engine->wait();
+    testing::internal::GetCapturedStdout();
+    const TranspositionTable& tt = front.engine->table();
+    ASSERT_GT(tt.hashfull(), 0);
+    std::istringstream stream(words);
+    testing::internal::CaptureStdout();
+    setoption_command(*front.session, stream);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << words;
+    EXPECT_EQ(tt.hashfull(), 0) << words;
     EXPECT_EQ(tt.generation, 0) << words;
   }
 }
 
 TEST(EngineOptions, HashAndThreadsTakeEffectWhenSizesAreApplied) {
-  const auto engine = std::make_unique<Engine>();
-  engine->table.resize(uint64_t(1) << 20);
-  set(engine_options(), engine->options, *engine, "name Hash value 100");
-  set(engine_options(), engine->options, *engine, "name Threads value 3");
-  EXPECT_EQ(engine->table.bucket_count, 16384u);
-  EXPECT_EQ(engine->threads.count(), 1);
-  apply_sizes(*engine);
-  EXPECT_EQ(engine->table.bucket_count, (uint64_t(64) << 20) / 64);
-  EXPECT_EQ(engine->options.Hash, 100);
-  EXPECT_EQ(engine->threads.count(), 3);
+  std::string printed;
+  const auto front = front_after("name Hash value 100", printed);
+  Engine& engine = *front->engine;
+  engine.resize({.hash_mb = 1, .threads = 1});
+  std::istringstream threads("name Threads value 3");
+  setoption_command(*front->session, threads);
+  EXPECT_EQ(engine.table().bucket_count, 16384u);
+  EXPECT_EQ(engine.sizes().threads, 1);
+  apply_sizes(*front->session);
+  EXPECT_EQ(engine.table().bucket_count, (uint64_t(64) << 20) / 64);
+  EXPECT_EQ(front->options.hash, 100);
+  EXPECT_EQ(engine.sizes(), (EngineSizes{.hash_mb = 100, .threads = 3}));
 }
 
 // A record with the types the engine's own table does not use yet.
@@ -179,23 +219,24 @@ TEST(EngineOptions, TablebaseSettingsAndTheirRanges) {
   if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
   const struct {
     const char* words;
-    EngineOptions expected;
+    Change expected;
   } cases[] = {
-      {"name SyzygyProbeDepth value 12", {.SyzygyProbeDepth = 12}},
-      {"name syzygyprobedepth value 0", {.SyzygyProbeDepth = 1}},
-      {"name SyzygyProbeDepth value 500", {.SyzygyProbeDepth = 100}},
-      {"name SyzygyProbeLimit value 0", {.SyzygyProbeLimit = 0}},
-      {"name SyzygyProbeLimit value 9", {.SyzygyProbeLimit = 7}},
-      {"name Syzygy50MoveRule value false", {.Syzygy50MoveRule = false}},
+      {"name SyzygyProbeDepth value 12", [](EngineOptions& o) { o.syzygy_probe_depth = 12; }},
+      {"name syzygyprobedepth value 0", [](EngineOptions& o) { o.syzygy_probe_depth = 1; }},
+      {"name SyzygyProbeDepth value 500", [](EngineOptions& o) { o.syzygy_probe_depth = 100; }},
+      {"name SyzygyProbeLimit value 0", [](EngineOptions& o) { o.syzygy_probe_limit = 0; }},
+      {"name SyzygyProbeLimit value 9", [](EngineOptions& o) { o.syzygy_probe_limit = 7; }},
+      {"name Syzygy50MoveRule value false", [](EngineOptions& o) { o.syzygy_50_move_rule = false; }},
   };
   for (const auto& c : cases) {
     std::string printed;
-    const auto engine = engine_after(c.words, printed);
-    const EngineOptions& options = engine->options;
+    const auto front = front_after(c.words, printed);
+    const EngineOptions& options = front->options;
+    const EngineOptions expected = changed(c.expected);
     EXPECT_EQ(printed, "") << c.words;
-    EXPECT_EQ(options.SyzygyProbeDepth, c.expected.SyzygyProbeDepth) << c.words;
-    EXPECT_EQ(options.SyzygyProbeLimit, c.expected.SyzygyProbeLimit) << c.words;
-    EXPECT_EQ(options.Syzygy50MoveRule, c.expected.Syzygy50MoveRule) << c.words;
+    EXPECT_EQ(options.syzygy_probe_depth, expected.syzygy_probe_depth) << c.words;
+    EXPECT_EQ(options.syzygy_probe_limit, expected.syzygy_probe_limit) << c.words;
+    EXPECT_EQ(options.syzygy_50_move_rule, expected.syzygy_50_move_rule) << c.words;
   }
 }
 
@@ -225,11 +266,11 @@ TEST(EngineOptions, SyzygyPathLoadsAtOnceAndNamesBadFolders) {
   };
   for (const auto& c : cases) {
     std::string printed;
-    const auto engine = engine_after("name SyzygyPath value " + c.path, printed);
+    const auto front = front_after("name SyzygyPath value " + c.path, printed);
     std::string expected;
     for (const std::string& line : c.lines) expected += line + "\n";
     EXPECT_EQ(printed, expected) << c.path;
-    EXPECT_EQ(engine->options.SyzygyPath, c.path == "<empty>" ? "" : c.path);
+    EXPECT_EQ(front->options.syzygy_path, c.path == "<empty>" ? "" : c.path);
     EXPECT_EQ(tablebase_pieces(), c.pieces) << c.path;
   }
   load_tablebases("");

@@ -1,12 +1,14 @@
 // The position command and move text, driven in-process.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/board_checks.h"
 #include "front/long_game.h"
+#include "engine/engine.h"
 #include "front/position.h"
 #include "movegen/movegen.h"
 
@@ -16,12 +18,19 @@ using board_checks::board_from;
 using board_checks::fresh_difference;
 using board_checks::incremental_difference;
 
-// Runs "position <args>" on the Board and returns what it printed.
-std::string position(Board& b, const std::string& args, bool chess960 = false) {
+// Runs "position <args>" on the engine and returns what it printed.
+std::string position(Engine& engine, const std::string& args, bool chess960 = false) {
+  engine.configure({.chess960 = chess960});
   std::istringstream words(args);
   testing::internal::CaptureStdout();
-  position_command(b, words, chess960);
+  position_command(engine, words);
   return testing::internal::GetCapturedStdout();
+}
+
+std::unique_ptr<Engine> engine_at(const std::string& fen) {
+  auto engine = std::make_unique<Engine>();
+  engine->set_position(fen);
+  return engine;
 }
 
 bool is_one_info_line(const std::string& out) {
@@ -181,16 +190,18 @@ TEST(MoveText, EveryLegalMoveReadsBack) {
 
 TEST(PositionCommand, StartPosition) {
   for (const char* args : {"startpos", "startpos moves", "startpos moves ", "  startpos   moves  "}) {
-    auto b = board_from("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
-    EXPECT_EQ(position(*b, args), "") << args;
+    const auto engine = engine_at("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
+    const Board* const b = &engine->position();
+    EXPECT_EQ(position(*engine, args), "") << args;
     EXPECT_EQ(get_fen(*b), START_FEN) << args;
     EXPECT_EQ(b->st, b->states);
   }
 }
 
 TEST(PositionCommand, MovesArePlayedInOrder) {
-  auto b = board_from(START_FEN);
-  EXPECT_EQ(position(*b, "startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 g8f6 e1g1"), "");
+  const auto engine = engine_at(START_FEN);
+  const Board* const b = &engine->position();
+  EXPECT_EQ(position(*engine, "startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 g8f6 e1g1"), "");
   EXPECT_EQ(get_fen(*b), "r1bqkb1r/pppp1ppp/2n2n2/1B2p3/4P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 4");
   EXPECT_EQ(b->st - b->states, 7);
   EXPECT_EQ(incremental_difference(*b), "");
@@ -222,8 +233,9 @@ TEST(PositionCommand, Chess960GamesCastleAsTheKingTakingItsRook) {
        "rkqnbb1r/pppppppp/5n2/8/8/6N1/PPPPPPPP/RBBNQK1R b Qkq - 3 2", ""},
   };
   for (const Case& c : cases) {
-    auto b = board_from(START_FEN);
-    const std::string out = position(*b, c.args, true);
+    const auto engine = engine_at(START_FEN);
+    const Board* const b = &engine->position();
+    const std::string out = position(*engine, c.args, true);
     if (*c.rejected) {
       EXPECT_TRUE(is_one_info_line(out)) << c.args << ": " << out;
       EXPECT_NE(out.find(c.rejected), std::string::npos) << c.args << ": " << out;
@@ -236,42 +248,46 @@ TEST(PositionCommand, Chess960GamesCastleAsTheKingTakingItsRook) {
     EXPECT_EQ(fresh_difference(*b), "") << c.args;
   }
   // Standard chess keeps no right of these kings and rooks.
-  auto b = board_from(START_FEN);
-  EXPECT_EQ(position(*b, "fen 2rk1r2/pppppppp/8/8/8/8/PPPPPPPP/2RK1R2 w KQkq - 0 1 moves d1e1"), "");
+  const auto engine = engine_at(START_FEN);
+  const Board* const b = &engine->position();
+  EXPECT_EQ(position(*engine, "fen 2rk1r2/pppppppp/8/8/8/8/PPPPPPPP/2RK1R2 w KQkq - 0 1 moves d1e1"), "");
   EXPECT_EQ(get_fen(*b), "2rk1r2/pppppppp/8/8/8/8/PPPPPPPP/2R1KR2 b - - 1 1");
-  EXPECT_TRUE(is_one_info_line(position(*b, "fen 2rk1r2/pppppppp/8/8/8/8/PPPPPPPP/2RK1R2 w KQkq - 0 1 moves d1c1")));
+  EXPECT_TRUE(is_one_info_line(position(*engine, "fen 2rk1r2/pppppppp/8/8/8/8/PPPPPPPP/2RK1R2 w KQkq - 0 1 moves d1c1")));
   EXPECT_FALSE(b->chess960);
 }
 
 TEST(PositionCommand, TheWordAfterStartposIsSkippedUnread) {
-  auto b = board_from(START_FEN);
-  EXPECT_EQ(position(*b, "startpos e2e4 d2d4"), "");
+  const auto engine = engine_at(START_FEN);
+  const Board* const b = &engine->position();
+  EXPECT_EQ(position(*engine, "startpos e2e4 d2d4"), "");
   EXPECT_EQ(get_fen(*b), "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1");
 }
 
 TEST(PositionCommand, FenWithAndWithoutMoves) {
-  auto b = board_from(START_FEN);
+  const auto engine = engine_at(START_FEN);
+  const Board* const b = &engine->position();
   const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 3 17";
-  EXPECT_EQ(position(*b, std::string("fen ") + fen), "");
+  EXPECT_EQ(position(*engine, std::string("fen ") + fen), "");
   EXPECT_EQ(get_fen(*b), fen);
   EXPECT_EQ(b->st, b->states);
 
-  EXPECT_EQ(position(*b, "fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -"), "");
+  EXPECT_EQ(position(*engine, "fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -"), "");
   EXPECT_EQ(get_fen(*b), "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1");
 
-  EXPECT_EQ(position(*b, "fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - moves e2e4 d6d5"), "");
+  EXPECT_EQ(position(*engine, "fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - moves e2e4 d6d5"), "");
   EXPECT_EQ(get_fen(*b), "8/2p5/8/KP1p3r/1R2Pp1k/8/6P1/8 w - - 0 2");
 
-  EXPECT_EQ(position(*b, "fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8N e8e7"), "");
+  EXPECT_EQ(position(*engine, "fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8N e8e7"), "");
   EXPECT_EQ(get_fen(*b), "N7/4k3/8/8/8/8/8/4K3 w - - 1 2");
 }
 
 TEST(PositionCommand, OtherFirstWordsLeaveTheBoardAlone) {
-  auto b = board_from(START_FEN);
-  position(*b, "startpos moves e2e4");
+  const auto engine = engine_at(START_FEN);
+  const Board* const b = &engine->position();
+  position(*engine, "startpos moves e2e4");
   const std::string before = get_fen(*b);
   for (const char* args : {"", "   ", "start", "Startpos", "FEN 8/8/8/8/8/8/8/Kk6 w", "moves e7e5"}) {
-    EXPECT_EQ(position(*b, args), "") << '"' << args << '"';
+    EXPECT_EQ(position(*engine, args), "") << '"' << args << '"';
     EXPECT_EQ(get_fen(*b), before) << '"' << args << '"';
     EXPECT_EQ(b->st - b->states, 1);
   }
@@ -297,8 +313,9 @@ TEST(PositionCommand, StopsAtTheFirstWordThatIsNoLegalMove) {
       {"fen 8/8/8/KPp4r/8/8/8/7k w - c6 0 2 moves b5c6", "8/8/8/KPp4r/8/8/8/7k w - c6 0 2", "b5c6"},
   };
   for (const Case& c : cases) {
-    auto b = board_from(START_FEN);
-    const std::string out = position(*b, c.args);
+    const auto engine = engine_at(START_FEN);
+    const Board* const b = &engine->position();
+    const std::string out = position(*engine, c.args);
     if (*c.rejected) {
       EXPECT_TRUE(is_one_info_line(out)) << c.args << ": " << out;
       EXPECT_NE(out.find(c.rejected), std::string::npos) << c.args << ": " << out;
@@ -336,9 +353,10 @@ TEST(PositionCommand, RefusesPositionsThatCannotBePlayed) {
       {"seventeen pieces", "4k3/8/8/8/8/QQQQQQQQ/NNNNNNNN/4K3 w - - 0 1"},
   };
   for (const Case& c : cases) {
-    auto b = board_from(START_FEN);
-    position(*b, "startpos moves e2e4 c7c5");
-    const std::string out = position(*b, std::string("fen ") + c.fen + " moves g1f3");
+    const auto engine = engine_at(START_FEN);
+    const Board* const b = &engine->position();
+    position(*engine, "startpos moves e2e4 c7c5");
+    const std::string out = position(*engine, std::string("fen ") + c.fen + " moves g1f3");
     EXPECT_TRUE(is_one_info_line(out)) << c.why << ": \"" << out << '"';
     EXPECT_EQ(get_fen(*b), "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2") << c.why;
     EXPECT_EQ(b->st - b->states, 2) << c.why;
@@ -356,23 +374,25 @@ TEST(PositionCommand, AcceptsUnusualButPlayablePositions) {
       "4k3/8/8/8/8/8/8/RNBQKBNR w - - 0 1",
   };
   for (const char* fen : fens) {
-    auto b = board_from(START_FEN);
-    EXPECT_EQ(position(*b, std::string("fen ") + fen), "") << fen;
+    const auto engine = engine_at(START_FEN);
+    const Board* const b = &engine->position();
+    EXPECT_EQ(position(*engine, std::string("fen ") + fen), "") << fen;
     EXPECT_EQ(get_fen(*b), fen);
   }
 }
 
 TEST(PositionCommand, TheMostMovesALegalPositionHas) {
-  auto b = board_from(START_FEN);
-  position(*b, "fen R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
-  EXPECT_EQ(perft(*b, 1).leaves, 218u);
-  EXPECT_EQ(perft(*b, 2).leaves, 99u);
+  const auto engine = engine_at(START_FEN);
+  position(*engine, "fen R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
+  EXPECT_EQ(engine->perft(1, {}).leaves, 218u);
+  EXPECT_EQ(engine->perft(2, {}).leaves, 99u);
 }
 
 TEST(PositionCommand, RepairsFenThatDoesNotMatchThePlacement) {
-  auto b = board_from(START_FEN);
+  const auto engine = engine_at(START_FEN);
+  const Board* const b = &engine->position();
   // Rights whose rook is gone, and an en-passant square no push can have made.
-  position(*b, "fen r3k3/8/8/8/4p3/8/8/4K2R b KQkq e3 0 1");
+  position(*engine, "fen r3k3/8/8/8/4p3/8/8/4K2R b KQkq e3 0 1");
   EXPECT_EQ(get_fen(*b), "r3k3/8/8/8/4p3/8/8/4K2R b Kq - 0 1");
   Move list[MAX_MOVES];
   for (Move* m = list; m != gen_moves(*b, list); ++m) EXPECT_NE(move_kind(*m), EN_PASSANT);
@@ -384,21 +404,23 @@ TEST(PositionCommand, AGameOfTwoThousandPlies) {
   auto reference = board_from(game.final_fen);
   const uint64_t expected = perft(*reference, 2).leaves;
 
-  auto b = board_from(START_FEN);
-  EXPECT_EQ(position(*b, "startpos moves " + long_game::joined(game.moves)), "");
+  const auto engine = engine_at(START_FEN);
+  const Board* const b = &engine->position();
+  EXPECT_EQ(position(*engine, "startpos moves " + long_game::joined(game.moves)), "");
   EXPECT_EQ(get_fen(*b), game.final_fen);
   EXPECT_LT(b->st - b->states, STATE_STACK_SIZE / 2);
   EXPECT_EQ(incremental_difference(*b), "");
   EXPECT_EQ(fresh_difference(*b), "");
-  EXPECT_EQ(perft(*b, 2).leaves, expected);
+  EXPECT_EQ(engine->perft(2, {}).leaves, expected);
 }
 
 TEST(PositionCommand, TwoThousandPliesOfRepetition) {
-  auto b = board_from(START_FEN);
-  EXPECT_EQ(position(*b, "startpos moves " + long_game::joined(long_game::knight_shuffle(2000).moves)), "");
+  const auto engine = engine_at(START_FEN);
+  const Board* const b = &engine->position();
+  EXPECT_EQ(position(*engine, "startpos moves " + long_game::joined(long_game::knight_shuffle(2000).moves)), "");
   EXPECT_EQ(get_fen(*b), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 2000 1001");
   EXPECT_LT(b->st - b->states, STATE_STACK_SIZE / 2);
-  EXPECT_EQ(perft(*b, 3).leaves, 8902u);
+  EXPECT_EQ(engine->perft(3, {}).leaves, 8902u);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "board/board.h"
+#include "engine/engine.h"
 #include "front/engine_process.h"
-#include "front/position.h"
 #include "front/reply_lines.h"
 #include "search/tablebase.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,33 +21,29 @@ class FirstIteration : public testing::Test {
   Searcher& s = *t.searcher;
   std::vector<std::string> lines;
 
-  // Searches the position as SearchThreads::search() sets a search up, with
-  // one thread, printing to `lines`.
-  SearchResult run(const std::string& fen, const SearchLimits& limits, SearchInput* input,
-                   uint64_t poll_interval = 256) {
+  // Searches every line of the position as SearchThreads::start() sets a
+  // search up, with one thread, printing to `lines`; stops after the first
+  // report past which `stop_when` holds.
+  SearchResult run(const std::string& fen, const SearchLimits& limits, std::function<bool()> stop_when,
+                   uint64_t check_interval = CHECK_INTERVAL) {
     set_fen(s.board, fen);
     t.shared.limits = limits;
-    t.shared.budget = allocate_time(limits);
-    t.shared.input = input;
-    t.shared.poll_interval = poll_interval;
-    t.signals.reset(limits.ponder);
-    t.shared.start = t.signals.budget_start;
+    t.shared.settings = {.multipv = MULTIPV_ALL, .check_interval = check_interval};
+    t.shared.budget = allocate_time(limits, 0);
+    StopWhen reporter(*t.info, t.shared.signals, std::move(stop_when));
+    t.shared.reporter = &reporter;
+    t.shared.signals.reset(limits.ponder);
+    t.shared.start = t.shared.signals.budget_start();
     t.shared.finished = false;
     t.table.new_search();
     testing::internal::CaptureStdout();
     const SearchResult result = s.iterate();
+    t.shared.reporter = t.info.get();
     lines = lines_of(testing::internal::GetCapturedStdout());
-    // A slow build reaches the three seconds after which the root's current
-    // move is reported: those lines are left out, the tests read the rest.
-    std::erase_if(lines, [](const std::string& line) { return line.find(" currmove ") != std::string::npos; });
     return result;
   }
 
-  static SearchLimits all_lines() {
-    SearchLimits limits;
-    limits.multipv = 256;
-    return limits;
-  }
+  static constexpr int MULTIPV_ALL = 256;
 
   std::string text(Move m) const { return move_to_text(s.board, m); }
 
@@ -64,8 +61,7 @@ class FirstIteration : public testing::Test {
 };
 
 TEST_F(FirstIteration, StopAtTheFirstLookAnswersWithTheMoveProvenSoFar) {
-  StopWhen input([] { return true; });
-  const SearchResult result = run(QUEENS_FEN, all_lines(), &input);
+  const SearchResult result = run(QUEENS_FEN, {}, [] { return true; });
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(result.depth, 0);
   EXPECT_EQ(lines_of_depth(2), 0);
@@ -87,8 +83,7 @@ TEST_F(FirstIteration, StopAtTheFirstLookAnswersWithTheMoveProvenSoFar) {
 }
 
 TEST_F(FirstIteration, StopInALaterLineReportsTheCompletedLinesBestFirst) {
-  StopWhen input([this] { return s.line_index >= 3; });
-  const SearchResult result = run(QUEENS_FEN, all_lines(), &input);
+  const SearchResult result = run(QUEENS_FEN, {}, [this] { return s.line_index >= 3; });
   EXPECT_EQ(result.depth, 0);
   std::vector<std::string> reported;
   for (const std::string& line : lines)
@@ -109,52 +104,48 @@ TEST_F(FirstIteration, StopInALaterLineReportsTheCompletedLinesBestFirst) {
 
 TEST_F(FirstIteration, AClockLimitEndsIt) {
   // Far less than the thousands of nodes of the first iteration take anywhere.
-  SearchLimits limits = all_lines();
+  SearchLimits limits;
   limits.movetime = 1;
-  StopWhen input([] { return false; });
-  const SearchResult result = run(QUEENS_FEN, limits, &input);
+  const SearchResult result = run(QUEENS_FEN, limits, [] { return false; });
   EXPECT_EQ(result.depth, 0);
   EXPECT_LT(lines_of_depth(1), QUEENS_MOVES);
   EXPECT_EQ(result.best, s.root_moves[0].move);
 }
 
 TEST_F(FirstIteration, SearchmovesKeepTheAnswerAmongThem) {
-  SearchLimits limits = all_lines();
+  SearchLimits limits;
   set_fen(s.board, QUEENS_FEN);
   Move list[MAX_MOVES];
   Move* const end = gen_moves(s.board, list);
   limits.searchmoves = {end[-1], end[-2], end[-3]};
-  StopWhen input([] { return true; });
-  const SearchResult result = run(QUEENS_FEN, limits, &input);
+  const SearchResult result = run(QUEENS_FEN, limits, [] { return true; });
   EXPECT_NE(std::find(limits.searchmoves.begin(), limits.searchmoves.end(), result.best), limits.searchmoves.end())
       << text(result.best);
 }
 
 TEST_F(FirstIteration, ANodeBudgetLetsItFinish) {
-  SearchLimits limits = all_lines();
+  SearchLimits limits;
   limits.nodes = 1;
-  StopWhen input([] { return false; });
-  const SearchResult result = run(QUEENS_FEN, limits, &input);
+  const SearchResult result = run(QUEENS_FEN, limits, [] { return false; });
   EXPECT_EQ(result.depth, 1);
   EXPECT_EQ(lines_of_depth(1), QUEENS_MOVES);
 }
 
-// What a first iteration that completes prints does not depend on whether
-// the search looks at its input: the same lines, scores and moves as a
-// bench search's, which never looks.
-TEST_F(FirstIteration, ACompletedOneIsAsTheBenchSearchesIt) {
-  SearchLimits limits = all_lines();
+// What a first iteration that completes prints does not depend on how often
+// the search looks at its limits: the same lines, scores and moves when it
+// looks at every node.
+TEST_F(FirstIteration, ACompletedOneDoesNotDependOnTheLooksAtTheLimits) {
+  SearchLimits limits;
   limits.depth = 1;
-  StopWhen never([] { return false; });
-  const SearchResult looked = run(QUEENS_FEN, limits, &never);
+  const SearchResult looked = run(QUEENS_FEN, limits, [] { return false; });
   const std::vector<std::string> looked_lines = lines;
   t.table.clear();
   s.history.clear();
   s.refutations.clear();
-  const SearchResult bench = run(QUEENS_FEN, limits, nullptr, 0);
-  EXPECT_EQ(looked.best, bench.best);
-  EXPECT_EQ(looked.ponder, bench.ponder);
-  EXPECT_EQ(looked.score, bench.score);
+  const SearchResult every_node = run(QUEENS_FEN, limits, [] { return false; }, 1);
+  EXPECT_EQ(looked.best, every_node.best);
+  EXPECT_EQ(looked.ponder, every_node.ponder);
+  EXPECT_EQ(looked.score, every_node.score);
   ASSERT_EQ(looked_lines.size(), lines.size());
   ASSERT_EQ(lines_of_depth(1), QUEENS_MOVES);
   for (size_t i = 0; i < lines.size(); ++i) {

@@ -29,7 +29,7 @@ TEST(AllocateTime, Budgets) {
     limits.inc = c.inc;
     limits.movestogo = c.movestogo;
     limits.movetime = c.movetime;
-    const TimeBudget budget = allocate_time(limits);
+    const TimeBudget budget = allocate_time(limits, 0);
     EXPECT_EQ(budget.normal, c.normal) << c.time << " " << c.inc << " " << c.movestogo << " " << c.movetime;
     EXPECT_EQ(budget.extended, c.extended) << c.time << " " << c.inc << " " << c.movestogo << " " << c.movetime;
   }
@@ -52,8 +52,7 @@ TEST(AllocateTime, MoveOverheadComesOffTheClockAndTheMove) {
     limits.time = c.time;
     limits.inc = c.inc;
     limits.movetime = c.movetime;
-    limits.move_overhead = c.overhead;
-    const TimeBudget budget = allocate_time(limits);
+    const TimeBudget budget = allocate_time(limits, c.overhead);
     EXPECT_EQ(budget.normal, c.normal) << c.time << " " << c.movetime << " " << c.overhead;
     EXPECT_EQ(budget.extended, c.extended) << c.time << " " << c.movetime << " " << c.overhead;
   }

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "eval/eval.h"
-#include "front/engine.h"
+#include "engine/engine.h"
 #include "front/go.h"
-#include "front/input.h"
 #include "front/info_lines.h"
+#include "front/output.h"
+#include "front/session.h"
 #include "search/movesort.h"
 #include "search/test_search.h"
 
@@ -30,31 +31,37 @@ struct Outcome {
 class SearchTest : public testing::Test {
  protected:
   std::unique_ptr<Engine> engine = std::make_unique<Engine>();
-  Board* b = &engine->board;
-  EngineOptions& options = engine->options;
+  UciOutput out{std::cout};
+  // Reads nothing: its input is the test's own.
+  std::unique_ptr<UciSession> session = std::make_unique<UciSession>(*engine, out);
+  const Board* b = &engine->position();
+  EngineOptions& options = session->options;
 
-  void SetUp() override { engine->table.resize(uint64_t(4) << 20); }
+  void SetUp() override { engine->resize({.hash_mb = 4, .threads = 1}); }
 
-  uint64_t nodes() const { return engine->threads.nodes(); }
+  uint64_t nodes() const { return engine->nodes(); }
+
+  void set_position(const std::string& fen) { ASSERT_EQ(engine->set_position(fen), std::nullopt) << fen; }
 
   Outcome run(const std::string& fen, int depth) {
-    set_fen(*b, fen);
+    set_position(fen);
+    engine->configure(options);
     SearchLimits limits;
     limits.depth = depth;
-    limits.contempt = options.Contempt;
-    SearchSignals signals;
     testing::internal::CaptureStdout();
-    InfoLines info(std::cout, *b, false);
-    const SearchResult result = engine->threads.search(*b, limits, engine->table, signals, nullptr, 0, &info);
+    InfoLines info(out, *b);
+    engine->start_search(limits, info);
+    const SearchResult result = engine->wait();
     return {split(testing::internal::GetCapturedStdout()), result.best, result.ponder};
   }
 
-  // The "go" command on the current Board; its output lines.
+  // The "go" command on the engine's position; its output lines.
   std::vector<std::string> go(const std::string& words) {
+    engine->configure(options);
     std::istringstream stream(words);
     testing::internal::CaptureStdout();
-    LineReader input;
-    go_command(*engine, stream, input);
+    go_command(*session, stream);
+    engine->wait();
     return split(testing::internal::GetCapturedStdout());
   }
 
@@ -109,8 +116,8 @@ TEST_F(SearchTest, PerpetualCheckIsADrawWithTheContempt) {
   Outcome o = run(fen, 8);
   EXPECT_TRUE(contains(o.lines.back(), "info depth 8 ") && contains(o.lines.back(), " score cp -25 ")) << o.lines.back();
   EXPECT_EQ(move_to_text(*b, o.best), "g6e8");
-  options.Contempt = 0;
-  engine->table.clear();  // its entries hold the old draw score
+  options.contempt = 0;
+  engine->clear_table();  // its entries hold the old draw score
   o = run(fen, 8);
   EXPECT_TRUE(contains(o.lines.back(), "info depth 8 ") && contains(o.lines.back(), " score cp 0 ")) << o.lines.back();
 }
@@ -126,14 +133,14 @@ TEST_F(SearchTest, DepthLimitEndsAfterThatIteration) {
   EXPECT_TRUE(contains(o.lines.back(), " depth 5 "));
 }
 
-TEST_F(SearchTest, NegativeDepthSearchesNothing) {
+TEST_F(SearchTest, NegativeDepthSearchesNothingButAnswersAMove) {
   const Outcome o = run(START_FEN, -1);
   EXPECT_TRUE(o.lines.empty());
-  EXPECT_EQ(o.best, 0);
+  EXPECT_EQ(move_to_text(*b, o.best), "b1a3");  // the first the move generator gives
 }
 
 TEST_F(SearchTest, NodeBudgetStopsAtTheFirstPollAtOrAboveIt) {
-  set_fen(*b, START_FEN);
+  set_position(START_FEN);
   const uint64_t key = b->st->key;
   const std::vector<std::string> lines = go("nodes 10000");
   EXPECT_EQ(nodes(), 10240u);
@@ -148,7 +155,7 @@ TEST_F(SearchTest, NodeBudgetStopsAtTheFirstPollAtOrAboveIt) {
 }
 
 TEST_F(SearchTest, GoDepthStopsThere) {
-  set_fen(*b, START_FEN);
+  set_position(START_FEN);
   const std::vector<std::string> lines = go("wtime 100000 depth 3 btime 5");
   ASSERT_GE(lines.size(), 2u);
   EXPECT_TRUE(contains(lines[lines.size() - 2], " depth 3 ")) << lines[lines.size() - 2];
@@ -158,7 +165,7 @@ TEST_F(SearchTest, GoDepthStopsThere) {
 TEST_F(SearchTest, AMateLimitBeyondWhatScoresNameEndsNoSearchEarly) {
   // No mate is near: each limit must let the depth limit end the search.
   for (const char* words : {"mate 100000 depth 4", "mate 2147483647 depth 4"}) {
-    set_fen(*b, START_FEN);
+    set_position(START_FEN);
     const std::vector<std::string> lines = go(words);
     ASSERT_GE(lines.size(), 2u) << words;
     EXPECT_TRUE(contains(lines[lines.size() - 2], "info depth 4 ")) << words << ": " << lines[lines.size() - 2];
@@ -167,7 +174,7 @@ TEST_F(SearchTest, AMateLimitBeyondWhatScoresNameEndsNoSearchEarly) {
 
 TEST_F(SearchTest, LeastTimeBudgetIsKeptForAWinningCapture) {
   // exd5 wins the queen, which halves the time limit: 1 ms must not become none.
-  set_fen(*b, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
+  set_position("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
   const std::vector<std::string> lines = go("wtime 50 btime 50");
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back().rfind("bestmove e4d5", 0), 0u) << lines.back();
@@ -179,23 +186,23 @@ TEST_F(SearchTest, LeastTimeBudgetIsKeptForAWinningCapture) {
 }
 
 TEST_F(SearchTest, ExhaustedClockStillLimitsTheSearch) {
-  set_fen(*b, START_FEN);
+  set_position(START_FEN);
   std::istringstream words("wtime 0 btime 0 winc 0 binc 0");
-  const TimeBudget budget = allocate_time(read_limits(*b, words));
+  const TimeBudget budget = allocate_time(read_limits(*b, words), 0);
   EXPECT_EQ(budget.normal, 1);
   EXPECT_EQ(budget.extended, 1);
   EXPECT_EQ(go("wtime 0 btime 0 winc 0 binc 0").back().rfind("bestmove ", 0), 0u);
 }
 
 TEST_F(SearchTest, StrengthLimitSearchesItsNodeBudget) {
-  options.UCI_LimitStrength = true;
+  options.limit_strength = true;
   const struct {
     int elo;
     uint64_t stop;  // the budget rounded up to the poll interval
   } cases[] = {{1500, 256}, {1600, 448}, {1800, 1536}, {2000, 6144}};
   for (const auto& c : cases) {
-    options.UCI_Elo = c.elo;
-    set_fen(*b, START_FEN);
+    options.elo = c.elo;
+    set_position(START_FEN);
     // The budget replaces the depth limit.
     go("depth 1");
     EXPECT_EQ(nodes(), c.stop) << c.elo;
@@ -211,7 +218,7 @@ TEST_F(SearchTest, ADrawnRootIsSearchedAndAnEmptySearchStillPlaysALegalMove) {
       << o.lines.back();
   EXPECT_TRUE(contains(o.lines.back(), " pv " + move_to_text(*b, o.best))) << o.lines.back();
   // A depth below 1 searches nothing: the first legal move stands.
-  set_fen(*b, START_FEN);
+  set_position(START_FEN);
   EXPECT_EQ(go("depth -2").back(), "bestmove b1a3");
 }
 

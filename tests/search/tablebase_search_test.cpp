@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "front/engine.h"
+#include "engine/engine.h"
 #include "front/info_lines.h"
+#include "front/output.h"
 #include "movegen/movegen.h"
 #include "search/tablebase_fixture.h"
 #include "search/test_search.h"
@@ -23,19 +24,26 @@ namespace {
 class TablebaseSearch : public TablebaseTest {
  protected:
   std::unique_ptr<Engine> engine = std::make_unique<Engine>();
-  Board& board = engine->board;
+  const Board& board = engine->position();
+  EngineConfig config{.contempt = 0};
+  UciOutput out{std::cout};
 
   void SetUp() override {
     TablebaseTest::SetUp();
-    engine->table.resize(uint64_t(16) << 20);
+    engine->resize({.hash_mb = 16, .threads = 1});
   }
 
-  // Searches the board; the info lines are kept in `printed`.
+  void set_position(const std::string& fen, const std::vector<std::string>& moves = {}) {
+    ASSERT_EQ(engine->set_position(fen, moves), std::nullopt) << fen;
+  }
+
+  // Searches the engine's position with `config`; the info lines are kept in `printed`.
   SearchResult search(const SearchLimits& limits) {
-    SearchSignals signals;
+    engine->configure(config);
     testing::internal::CaptureStdout();
-    InfoLines info(std::cout, board, false);
-    const SearchResult result = engine->threads.search(board, limits, engine->table, signals, nullptr, 0, &info);
+    InfoLines info(out, board);
+    engine->start_search(limits, info);
+    const SearchResult result = engine->wait();
     printed = testing::internal::GetCapturedStdout();
     return result;
   }
@@ -70,7 +78,7 @@ TEST_F(TablebaseSearch, ChosenMovesKeepTheIndependentProbersResult) {
   int searched = 0;
   for (const FathomProbe& p : fathom_probes()) {
     SCOPED_TRACE(p.fen);
-    set_fen(board, p.fen);
+    set_position(p.fen);
     const SearchResult result = search_to(1);
     const std::set<std::string>& best_list = p.wdl == "Win" ? p.winning : p.wdl == "Loss" ? p.losing : p.drawing;
     EXPECT_EQ(std::count_if(best_list.begin(), best_list.end(),
@@ -85,9 +93,9 @@ TEST_F(TablebaseSearch, ChosenMovesKeepTheIndependentProbersResult) {
 // Late in the fifty moves only the fastest win is kept; once none is left in
 // time, a cursed win is kept over the real draws.
 TEST_F(TablebaseSearch, LateWinsAndCursedWins) {
-  set_fen(board, "8/8/8/3k4/8/8/1Q6/K7 w - - 85 1");
+  set_position("8/8/8/3k4/8/8/1Q6/K7 w - - 85 1");
   EXPECT_EQ(move_to_text(board, search_to(6).best), "b2f6");  // the one move that still wins in time
-  set_fen(board, "8/8/8/3k4/8/8/1Q6/K7 w - - 90 1");
+  set_position("8/8/8/3k4/8/8/1Q6/K7 w - - 90 1");
   const Move cursed = search_to(6).best;
   const std::optional<RootTable> root = probe_root(board);
   ASSERT_TRUE(root);
@@ -100,13 +108,13 @@ TEST_F(TablebaseSearch, LateWinsAndCursedWins) {
 
 // Without the rule, every move that wins at all is a win.
 TEST_F(TablebaseSearch, WithoutTheFiftyMoveRuleASlowWinIsAWin) {
-  set_fen(board, "8/8/8/3k4/8/8/1Q6/K7 w - - 85 1");
+  set_position("8/8/8/3k4/8/8/1Q6/K7 w - - 85 1");
   SearchLimits limits;
   limits.depth = 1;
-  limits.multipv = 256;
+  config.multipv = 256;
   search(limits);
   const long long with_rule_lines = std::count(printed.begin(), printed.end(), '\n');
-  limits.syzygy_50_move_rule = false;
+  config.syzygy_50_move_rule = false;
   search(limits);
   const long long without_rule_lines = std::count(printed.begin(), printed.end(), '\n');
   EXPECT_EQ(with_rule_lines, 1);      // only Qf6
@@ -115,7 +123,7 @@ TEST_F(TablebaseSearch, WithoutTheFiftyMoveRuleASlowWinIsAWin) {
 
 TEST_F(TablebaseSearch, TbhitsCountTheRootAndTheProbesBelowIt) {
   // Black can take the rook or the pawn: those children are probed.
-  set_fen(board, "8/8/8/8/3k4/2R1P3/8/K7 b - - 0 1");
+  set_position("8/8/8/8/3k4/2R1P3/8/K7 b - - 0 1");
   Move list[MAX_MOVES];
   const long long root_moves = gen_moves(board, list) - list;
   search_to(1);
@@ -138,10 +146,10 @@ TEST_F(TablebaseSearch, CastlingRightsAreNotProbedAndLimitsTurnProbesOff) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fen + std::string(" limit ") + std::to_string(c.probe_limit));
-    set_fen(board, c.fen);
+    set_position(c.fen);
     SearchLimits limits;
     limits.depth = 1;
-    limits.syzygy_probe_limit = c.probe_limit;
+    config.syzygy_probe_limit = c.probe_limit;
     search(limits);
     EXPECT_EQ(last_field("tbhits") > 0, c.probed) << printed;
   }
@@ -149,7 +157,7 @@ TEST_F(TablebaseSearch, CastlingRightsAreNotProbedAndLimitsTurnProbesOff) {
 
 TEST_F(TablebaseSearch, TablebaseWinsScoreBelowTheMatesAndPrintAsCentipawns) {
   // Queen against knight: won for White, with no mate in sight at this depth.
-  set_fen(board, "8/8/8/8/8/1k6/3n4/K1Q5 w - - 0 1");
+  set_position("8/8/8/8/8/1k6/3n4/K1Q5 w - - 0 1");
   const SearchResult result = search_to(8);
   EXPECT_GE(result.score, TB_RANGE);
   EXPECT_LT(result.score, MATE_RANGE);
@@ -201,13 +209,15 @@ TEST_F(TablebaseSearch, WinsBasicEndingsAgainstItselfWithinTheFiftyMoveRule) {
   for (const char* fen : {"8/8/8/3k4/8/8/8/Q6K w - - 0 1", "8/8/8/3k4/8/8/8/R6K w - - 0 1",
                           "8/8/8/3k4/8/8/8/KNB5 w - - 0 1"}) {
     SCOPED_TRACE(fen);
-    set_fen(board, fen);
+    set_position(fen);
+    std::vector<std::string> played;
     std::map<uint64_t, int> seen;
     bool mated = false;
     while (!mated && board.st->rule50 < 100 && ++seen[board.st->key] < 3) {
       const SearchResult result = search_to(8);
       ASSERT_NE(result.best, 0);
-      play(board, result.best);
+      played.push_back(move_to_text(board, result.best));
+      set_position(fen, played);
       Move list[MAX_MOVES];
       mated = gen_moves(board, list) == list && board.st->checkers;
     }

@@ -14,7 +14,7 @@
 #include <streambuf>
 #include <string>
 
-#include "front/engine.h"
+#include "engine/engine.h"
 #include "front/start_up.h"
 #include "front/uci.h"
 #include "front/words.h"
@@ -96,11 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (written >= 0) {
     dup2(ends[0], 0);
     // One engine for every input, as a GUI keeps one: building one costs more
-    // than most inputs take. Each input starts from the default options.
+    // than most inputs take. The loop sets the default options and the start
+    // position, and the input starts a new game.
     static Engine engine;
-    engine.options = EngineOptions{};
-    engine.table.clear();
-    engine.threads.clear();
+    engine.new_game();
     uci_loop(engine);
   }
   close(ends[0]);
