@@ -50,11 +50,11 @@ for other in build-nogtest build-sanitize; do
 done
 echo "bench $(cat build/bench_signature.txt) in the speed, the plain and the sanitizer builds"
 
-# The tests where threads meet, under ThreadSanitizer: the shared table and
-# the threaded protocol.
+# The tests where threads meet, under ThreadSanitizer: the shared table, the
+# search's thread against the command loop, and the threaded protocol.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE_THREAD=ON -DKELVARIN_REQUIRE_TESTS=ON
 cmake --build build-tsan -j "$jobs"
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
-  ctest --output-on-failure --no-tests=error -j "$jobs" -R 'ThreadsProtocol|TTConcurrency')
+  ctest --output-on-failure --no-tests=error -j "$jobs" -R 'ThreadsProtocol|TTConcurrency|ThreadRaces')
 
 tools/fuzz.sh 60

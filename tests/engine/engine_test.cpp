@@ -164,6 +164,49 @@ TEST_F(EngineSearch, TheAnswerWaitsForPonderhitOrStop) {
   }
 }
 
+// stop() and ponderhit() from a thread of their own, as the command loop
+// calls them, at every moment of a search, at one and at eight threads: one
+// answer each, a legal move. ThreadSanitizer watches the rest in its build.
+class EngineThreadRaces : public testing::TestWithParam<int> {};
+
+TEST_P(EngineThreadRaces, StopAndPonderhitAtEveryMoment) {
+  Engine engine;
+  engine.resize({.hash_mb = 4, .threads = GetParam()});
+  ASSERT_EQ(engine.set_position(START_FEN, std::vector<std::string>{"d2d4"}), std::nullopt);
+  Move legal[MAX_MOVES];
+  Move* const end = gen_moves(engine.position(), legal);
+  const struct {
+    bool ponder, infinite;
+    int depth;
+  } searches[] = {{false, true, 0}, {false, false, 4}, {true, false, 3}, {true, false, 0}};
+  for (const auto& search : searches) {
+    for (const int delay_us : {0, 30, 300, 3000, 20000}) {
+      SCOPED_TRACE(std::to_string(search.depth) + (search.ponder ? " ponder" : "") + " after " +
+                   std::to_string(delay_us) + " us");
+      KeepingReporter reporter;
+      SearchLimits limits;
+      limits.ponder = search.ponder;
+      limits.infinite = search.infinite;
+      limits.depth = search.depth;
+      limits.time = 100;
+      engine.start_search(limits, reporter);
+      std::thread gui([&] {
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+        if (search.ponder) engine.ponderhit();
+        engine.stop();
+        // Once more, as a GUI may send it after the answer.
+        engine.stop();
+      });
+      const SearchResult result = engine.wait();
+      gui.join();
+      EXPECT_EQ(reporter.answers, (std::vector<std::pair<Move, Move>>{{result.best, result.ponder}}));
+      EXPECT_NE(std::find(legal, end, result.best), end);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, EngineThreadRaces, testing::Values(1, 8));
+
 TEST_F(EngineSearch, NoMoveIsReportedAsMateOrStalemate) {
   SearchLimits limits;
   limits.depth = 3;

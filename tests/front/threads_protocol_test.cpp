@@ -154,9 +154,9 @@ TEST_F(ThreadsProtocol, StopInTheFirstIteration) {
 // write, changes what they read: the table's size and contents, the thread
 // count, the next search's position and limits. Each waits until the helpers
 // have left (a helper reading a freed table is what the sanitizer builds
-// would catch here). A search to depth 1 ends before its first look at the
-// input, so the command loop, not the search, reads what follows it; the
-// helpers have then hardly started.
+// would catch here). A search to depth 1 ends at once, when the helpers have
+// hardly started. The "isready" is answered at once, maybe while the first
+// search still runs, and in any case before the second.
 TEST_F(ThreadsProtocol, CommandsRightAfterTheAnswer) {
   engine.send(
       "position startpos\ngo depth 1\nsetoption name Hash value 2\nisready\nucinewgame\n"
@@ -164,7 +164,12 @@ TEST_F(ThreadsProtocol, CommandsRightAfterTheAnswer) {
       "setoption name Hash value 4\nsetoption name Threads value 3\ngo depth 1\nucinewgame\ngo nodes 20000");
   auto lines = engine.read_until("bestmove", ANSWER_TIMEOUT_MS);
   ASSERT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
-  EXPECT_EQ(engine.read_until("readyok", ANSWER_TIMEOUT_MS).back(), "readyok");
+  if (!has_line_starting(lines, "readyok")) {
+    lines = engine.read_until("readyok", ANSWER_TIMEOUT_MS);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "readyok");
+    EXPECT_FALSE(has_line_starting(lines, "bestmove ")) << "a later search answered before the isready ahead of it";
+  }
   for (int search = 0; search < 3; ++search) {
     lines = engine.read_until("bestmove", ANSWER_TIMEOUT_MS);
     ASSERT_FALSE(lines.empty());
