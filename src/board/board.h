@@ -99,6 +99,9 @@ void set_fen(Board& b, const std::string& text, bool chess960 = false);
 // side not to move not in check), returning nullptr; any other position is
 // refused, the Board left as it was, and the reason returned.
 const char* set_playable_fen(Board& b, const std::string& text, bool chess960 = false);
+// Why the position just read cannot be played safely, as set_playable_fen()
+// says it, or nullptr when it can.
+const char* position_problem(const Board& b);
 std::string get_fen(const Board& b);
 // The diagram, rank 8 first with `*` on the en-passant square, then the FEN.
 std::ostream& print_board(std::ostream& out, const Board& b);

@@ -95,18 +95,6 @@ bool reachable_material(const Board& b, Color c) {
   return popcount(b.by_color[c]) <= 16 && pawns + promoted <= START_COUNT[PAWN];
 }
 
-// Why a freshly read position cannot be played, or nullptr when it can.
-const char* position_problem(const Board& b) {
-  if (popcount(pieces(b, WHITE, KING)) != 1 || popcount(pieces(b, BLACK, KING)) != 1)
-    return "each side needs exactly one king";
-  if (b.by_type[PAWN] & (rank_bb(0) | rank_bb(7))) return "a pawn stands on the first or last rank";
-  if (!reachable_material(b, WHITE) || !reachable_material(b, BLACK)) return "more pieces than a game can have";
-  // Kings side by side would let either one be taken.
-  if (calc_checkers(b, b.turn ^ 1) || (king_attacks[b.king_sq[WHITE]] & pieces(b, BLACK, KING)))
-    return "the side not to move is in check";
-  return nullptr;
-}
-
 }  // namespace
 
 void set_fen(Board& b, const std::string& text, bool chess960) {
@@ -163,6 +151,17 @@ void set_fen(Board& b, const std::string& text, bool chess960) {
   calc_attacks(b, us);
   st->attacked = calc_attacks(b, them);
   st->checkers = st->attacked & bit(b.king_sq[us]) ? calc_checkers(b, us) : 0;
+}
+
+const char* position_problem(const Board& b) {
+  if (popcount(pieces(b, WHITE, KING)) != 1 || popcount(pieces(b, BLACK, KING)) != 1)
+    return "each side needs exactly one king";
+  if (b.by_type[PAWN] & (rank_bb(0) | rank_bb(7))) return "a pawn stands on the first or last rank";
+  if (!reachable_material(b, WHITE) || !reachable_material(b, BLACK)) return "more pieces than a game can have";
+  // Kings side by side would let either one be taken.
+  if (calc_checkers(b, b.turn ^ 1) || (king_attacks[b.king_sq[WHITE]] & pieces(b, BLACK, KING)))
+    return "the side not to move is in check";
+  return nullptr;
 }
 
 const char* set_playable_fen(Board& b, const std::string& text, bool chess960) {

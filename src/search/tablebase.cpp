@@ -117,7 +117,8 @@ bool set_quiet_position(Board& b, const TableMaterial& m) {
     }
     // Read back as a whole position, its state worked out; kings that touch
     // or a Black king in check are refused.
-    if (set_playable_fen(b, get_fen(b)) || b.st->checkers) continue;
+    set_fen(b, get_fen(b));
+    if (position_problem(b) || b.st->checkers) continue;
     Move list[MAX_MOVES];
     Move* const end = gen_moves(b, list);
     const bool captures = std::any_of(list, end, [&](Move mv) {
