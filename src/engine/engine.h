@@ -66,7 +66,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Between searches, as every verb below but stop(), ponderhit() and wait().
+  // The verbs are for the time between searches, but for stop(),
+  // ponderhit() and wait(), and position(), which a search only reads.
   const Board& position() const { return board_; }
   // Sets up the FEN and then plays the moves, by the castling rules of the
   // configuration. A refused FEN leaves the position as it was; the moves

@@ -117,12 +117,6 @@ SearchResult SearchThreads::wait() {
   return answer_;
 }
 
-SearchResult SearchThreads::search(const Board& root, const SearchLimits& limits, const SearchSettings& settings,
-                                   SearchReporter* reporter) {
-  start(root, limits, settings, reporter);
-  return wait();
-}
-
 void SearchThreads::collect() {
   std::unique_lock lock(mutex_);
   done_.wait(lock, [&] { return running_ == 0; });

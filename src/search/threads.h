@@ -39,10 +39,6 @@ class SearchThreads {
   // end, may still be finishing their nodes (see collect()).
   SearchResult wait();
 
-  // start() and then wait().
-  SearchResult search(const Board& root, const SearchLimits& limits, const SearchSettings& settings,
-                      SearchReporter* reporter);
-
   // Waits until every searcher of the last search has left it: until then
   // they may read the table, the tablebases and what the search was handed,
   // and nothing of those may change. Returns at once when none is left.
