@@ -95,7 +95,7 @@ void Engine::clear_table() {
 void Engine::start_search(SearchLimits limits, SearchReporter& reporter) {
   if (sizes_.hash_mb == 0) resize({.hash_mb = DEFAULT_HASH_MB, .threads = threads_.count()});
   SearchSettings settings{.multipv = config_.multipv,
-                          .contempt = config_.contempt,
+                          .contempt = config_.analyse_mode ? 0 : config_.contempt,
                           .move_overhead = config_.move_overhead,
                           .syzygy_probe_depth = config_.syzygy_probe_depth,
                           .syzygy_probe_limit = config_.syzygy_probe_limit,

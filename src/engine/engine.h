@@ -25,6 +25,7 @@ constexpr int32_t DEFAULT_HASH_MB = 16;
 // default-constructed record holds the defaults.
 struct EngineConfig {
   int32_t contempt = DEFAULT_CONTEMPT;  // centipawns a draw is worth less to the side to move
+  bool analyse_mode = false;  // a GUI analyses: a draw is worth 0 to both sides, whatever the contempt
   int32_t multipv = 1;
   bool limit_strength = false;  // a node budget for `elo` replaces the depth and node limits
   int32_t elo = ELO_MIN;

@@ -73,6 +73,7 @@ void go_command(UciSession& session, std::istream& words) {
   if (engine.sizes().hash_mb == 0 || engine.sizes().threads != session.options.threads) apply_sizes(session);
   // A notice left by the last search must not end the wait for this one.
   session.search_answered.clear();
+  session.info.show_wdl(session.options.show_wdl);
   engine.start_search(limits, session.info);
   session.searching = true;
   const KeptSearchInput kept = take_kept_search_input(session.reader);

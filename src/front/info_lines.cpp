@@ -31,6 +31,9 @@ void InfoLines::line(const LineReport& report) {
                      " multipv " + std::to_string(report.multipv) + " score " + score_text(report.score);
   if (report.bound == Bound::Lower) text += " lowerbound";
   if (report.bound == Bound::Upper) text += " upperbound";
+  if (show_wdl_)
+    text += " wdl " + std::to_string(report.wdl.win) + ' ' + std::to_string(report.wdl.draw) + ' ' +
+            std::to_string(report.wdl.loss);
   text += counts_text(report.counts);
   if (!report.pv.empty()) {
     text += " pv";

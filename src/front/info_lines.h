@@ -30,8 +30,12 @@ class InfoLines final : public SearchReporter {
   void no_move(bool checkmated) override;
   void best_move(Move best, Move ponder) override;
 
+  // Whether the lines carry "wdl W D L" after the score and its bound.
+  void show_wdl(bool shown) { show_wdl_ = shown; }
+
  private:
   UciOutput& out_;
   const Board& root_;
   Wakeup* const answered_;
+  bool show_wdl_ = false;
 };

@@ -99,6 +99,8 @@ const EngineOption OPTIONS[] = {
      .min = MOVE_OVERHEAD_MIN,
      .max = MOVE_OVERHEAD_MAX},
     {.name = "UCI_Chess960", .type = OptionType::Check, .check = &EngineOptions::chess960},
+    {.name = "UCI_AnalyseMode", .type = OptionType::Check, .check = &EngineOptions::analyse_mode},
+    {.name = "UCI_ShowWDL", .type = OptionType::Check, .check = &EngineOptions::show_wdl},
     // The tablebase options stay last: a build without the library leaves them out.
     {.name = "SyzygyPath", .type = OptionType::String, .text = &EngineOptions::syzygy_path, .on_set = load_syzygy},
     {.name = "SyzygyProbeDepth",

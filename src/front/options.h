@@ -18,6 +18,7 @@ struct EngineOptions : EngineConfig {
   int32_t hash = DEFAULT_HASH_MB;  // applied at the next "isready" or "go"
   int32_t threads = 1;             // applied at the next "isready" or "go"
   bool ponder = false;
+  bool show_wdl = false;  // info lines carry "wdl W D L" after the score
   std::string syzygy_path = "";  // folders separated by ':', loaded when set
 };
 

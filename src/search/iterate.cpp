@@ -7,6 +7,7 @@
 #include "movegen/movegen.h"
 #include "search/movesort.h"
 #include "search/searcher.h"
+#include "search/wdl.h"
 
 namespace {
 
@@ -62,10 +63,7 @@ void Searcher::set_up_root_moves() {
 
   // No move may lose what the best of them keeps: a win, or else a draw.
   const auto rank = [&](Move m) {
-    const std::vector<TableMove>& ranked = shared.root_table->moves;
-    const auto it = std::find_if(ranked.begin(), ranked.end(), [m](const TableMove& tm) { return tm.move == m; });
-    assert(it != ranked.end());
-    return root_rank(*it, board.st->rule50, shared.settings.syzygy_50_move_rule);
+    return root_rank(table_move(m), board.st->rule50, shared.settings.syzygy_50_move_rule);
   };
   int best = -1;
   for (const RootMove& rm : root_moves) best = std::max(best, rank(rm.move));
@@ -111,15 +109,45 @@ SearchCounts Searcher::counts() const {
           .time_ms = millis};
 }
 
+const TableMove& Searcher::table_move(Move m) const {
+  const std::vector<TableMove>& ranked = shared.root_table->moves;
+  const auto it = std::find_if(ranked.begin(), ranked.end(), [m](const TableMove& tm) { return tm.move == m; });
+  assert(it != ranked.end());
+  return *it;
+}
+
+std::optional<TableOutcome> Searcher::table_verdict(Move m) const {
+  if (!shared.root_table) return std::nullopt;
+  return table_outcome(table_move(m).result, shared.settings.syzygy_50_move_rule);
+}
+
 void Searcher::report_line(int index, int depth, int score, Bound bound) {
   if (index == 0) best_line_reported = true;
   if (!shared.reporter) return;
   const RootMove& rm = root_moves[index];
+  WinDrawLoss wdl = win_draw_loss(score, root_material);
+  // The tables know the result, which the search below the root may not see:
+  // a drawn root would show the search's material edge. A mate found stands.
+  if (const std::optional<TableOutcome> verdict = table_verdict(rm.move); verdict && std::abs(score) < MATE_RANGE) {
+    bound = Bound::Exact;
+    if (*verdict == TableOutcome::DRAW) {
+      score = 0;
+      wdl = CERTAIN_DRAW;
+    } else if (*verdict == TableOutcome::WIN) {
+      // The search's own tablebase score where it has one; else the win one ply on.
+      score = score >= TB_RANGE ? score : TB_WIN_SCORE - 1;
+      wdl = CERTAIN_WIN;
+    } else {
+      score = score <= -TB_RANGE ? score : 1 - TB_WIN_SCORE;
+      wdl = CERTAIN_LOSS;
+    }
+  }
   shared.reporter->line({.depth = depth,
                          .seldepth = std::max(seldepth, depth),
                          .multipv = index + 1,
                          .score = score,
                          .bound = bound,
+                         .wdl = wdl,
                          .counts = counts(),
                          .pv = std::span(rm.line, size_t(rm.line_length))});
 }
@@ -147,7 +175,9 @@ int Searcher::search_line(int depth, LineWindow& window) {
       }
       return score;
     }
-    if (is_main()) report_line(line_index, depth, score, bound);
+    // A bound in the mate or tablebase band is no result yet: GUIs that drop
+    // the bound word would show a mate the search may never confirm.
+    if (is_main() && std::abs(score) < TB_RANGE) report_line(line_index, depth, score, bound);
     delta *= 2;
     time_limit = shared.budget.extended;
   }
@@ -195,6 +225,7 @@ SearchResult Searcher::iterate() {
   best_move_changed = false;
   history.clear();
   board.root_st = board.st;
+  root_material = wdl_material(board);
   set_up_root_moves();
 
   const SearchLimits& limits = shared.limits;

@@ -8,6 +8,7 @@
 
 #include "bitboard/types.h"
 #include "search/tt.h"
+#include "search/wdl.h"
 
 // The counts a search has reached.
 struct SearchCounts {
@@ -18,13 +19,17 @@ struct SearchCounts {
   int64_t time_ms = 0;
 };
 
-// One line of the root: its best score and the moves that lead to it.
+// One line of the root: its best score and the moves that lead to it. Where
+// the tables cover the root, the score is their result for the line's first
+// move (a draw 0, a win or loss in the tablebase band) unless the search has
+// found a mate, and exact.
 struct LineReport {
   int depth = 0;
   int seldepth = 0;
   int multipv = 1;  // the line's rank, from 1
   int score = 0;
   Bound bound = Bound::Exact;  // Lower: the search failed high, Upper: low
+  WinDrawLoss wdl;             // what the score means for the result
   SearchCounts counts;
   std::span<const Move> pv;  // valid during the call only
 };

@@ -155,6 +155,7 @@ class Searcher {
   bool restricted_root = false;  // by searchmoves
   bool best_line_reported = false;  // root_moves[0] as it stands has had its info line
   int legal_root_moves = 0;
+  int root_material = 0;  // as the win/draw/loss model counts it
 
   // Throws AbortSearch when a limit is reached or the search must end.
   void check_limits();
@@ -162,6 +163,10 @@ class Searcher {
   // of those the tables rank, only the ones that keep the best result.
   void set_up_root_moves();
   void report_line(int index, int depth, int score, Bound bound);
+  // The root move as the tables rank it; only where they cover the root.
+  const TableMove& table_move(Move m) const;
+  // The outcome the tables give the root move, where they cover the root.
+  std::optional<TableOutcome> table_verdict(Move m) const;
   // The counts over all threads as of now.
   SearchCounts counts() const;
   // Searches the current line in aspiration windows until a search ends

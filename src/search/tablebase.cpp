@@ -279,6 +279,14 @@ int table_rank(TableResult result, bool fifty_move_rule) {
   return int(result);
 }
 
+TableOutcome table_outcome(TableResult result, bool fifty_move_rule) {
+  switch (TableResult(table_rank(result, fifty_move_rule))) {
+    case TableResult::Win: return TableOutcome::WIN;
+    case TableResult::Loss: return TableOutcome::LOSS;
+    default: return TableOutcome::DRAW;
+  }
+}
+
 int root_rank(const TableMove& move, int rule50, bool fifty_move_rule) {
   const int rank = RANK_STEP * table_rank(move.result, fifty_move_rule);
   if (!fifty_move_rule || move.result != TableResult::Win) return rank;

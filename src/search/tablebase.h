@@ -96,6 +96,11 @@ std::optional<RootTable> probe_root(const Board& b);
 // it they rank as the win and the loss they are.
 int table_rank(TableResult result, bool fifty_move_rule);
 
+// How a game with the result ends with best play: a cursed win and a blessed
+// loss are draws under the fifty-move rule.
+enum class TableOutcome { LOSS, DRAW, WIN };
+TableOutcome table_outcome(TableResult result, bool fifty_move_rule);
+
 // How the root ranks a move; the search keeps those of the highest rank. Under
 // the fifty-move rule a win that leaves the rule little room ranks by its
 // distance to zero, the nearest first, below the wins that leave room.

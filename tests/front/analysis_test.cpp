@@ -3,6 +3,7 @@
 // line last reported.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,6 +18,7 @@
 #include "front/input.h"
 #include "front/options.h"
 #include "front/reply_lines.h"
+#include "search/score.h"
 
 namespace {
 
@@ -93,7 +95,13 @@ class Analysis : public testing::Test {
       if (!starts_with(line, "info") || line.find(" score ") == std::string::npos) continue;
       const std::optional<InfoLine> info = parse_info(line);
       EXPECT_TRUE(info) << line;
-      if (info) infos.push_back(*info);
+      if (!info) continue;
+      // A bound is no proof of a mate or a tablebase result.
+      if (!info->bound.empty()) {
+        EXPECT_FALSE(starts_with(info->score, "mate ") || std::abs(std::stoi(info->score.substr(3))) >= TB_RANGE)
+            << line;
+      }
+      infos.push_back(*info);
     }
     return infos;
   }

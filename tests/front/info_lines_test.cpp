@@ -50,11 +50,37 @@ TEST(InfoLines, ALineWithItsScoreBoundCountsAndPv) {
                       .multipv = 2,
                       .score = c.score,
                       .bound = c.bound,
+                      .wdl = {},
                       .counts = counts,
                       .pv = std::span(pv, size_t(c.pv_length))};
     report.counts.tb_hits = c.tb_hits;
     info.line(report);
     EXPECT_EQ(out.str(), std::string(c.text) + "\n");
+  }
+}
+
+// With UCI_ShowWDL on, "wdl W D L" follows the score and its bound; off, the
+// line is as it ever was.
+TEST(InfoLines, WinDrawLossFollowsTheScoreOnlyWhenShown) {
+  Board b;
+  set_fen(b, START_FEN);
+  const Move pv[] = {E2E4};
+  const LineReport report{.depth = 3,
+                          .seldepth = 4,
+                          .multipv = 1,
+                          .score = 35,
+                          .bound = Bound::Lower,
+                          .wdl = {.win = 120, .draw = 830, .loss = 50},
+                          .counts = {.nodes = 9, .nps = 9000, .hashfull = 0, .tb_hits = std::nullopt, .time_ms = 1},
+                          .pv = pv};
+  for (const bool shown : {false, true}) {
+    std::ostringstream out;
+    UciOutput output(out);
+    InfoLines info(output, b);
+    info.show_wdl(shown);
+    info.line(report);
+    EXPECT_EQ(out.str(), std::string("info depth 3 seldepth 4 multipv 1 score cp 35 lowerbound") +
+                             (shown ? " wdl 120 830 50" : "") + " nodes 9 nps 9000 hashfull 0 time 1 pv e2e4\n");
   }
 }
 

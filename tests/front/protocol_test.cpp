@@ -61,7 +61,9 @@ TEST(Protocol, UciReply) {
             "option name Threads type spin default 1 min 1 max 1024\n"
             "option name MultiPV type spin default 1 min 1 max 256\n"
             "option name Move Overhead type spin default 0 min 0 max 5000\n"
-            "option name UCI_Chess960 type check default false\n" +
+            "option name UCI_Chess960 type check default false\n"
+            "option name UCI_AnalyseMode type check default false\n"
+            "option name UCI_ShowWDL type check default false\n" +
                 std::string(tablebases_supported()
                                 ? "option name SyzygyPath type string default <empty>\n"
                                   "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"

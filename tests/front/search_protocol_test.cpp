@@ -79,7 +79,7 @@ TEST(SearchProtocol, UciAnnouncesDefaultsNotTheValuesSet) {
   EngineProcess engine;
   engine.send("setoption name Hash value 64\nsetoption name Contempt value 500\nucinewgame\nuci");
   const auto lines = engine.read_until("uciok");
-  ASSERT_EQ(lines.size(), tablebases_supported() ? 17u : 13u);
+  ASSERT_EQ(lines.size(), tablebases_supported() ? 19u : 15u);
   EXPECT_EQ(lines[2], "option name Hash type spin default 16 min 1 max 8192");
   EXPECT_EQ(lines[4], "option name Contempt type spin default 25 min 0 max 100");
   engine.send("isready");

@@ -110,16 +110,21 @@ TEST_F(SearchTest, ForcedMoveIntoMateIsScoredAsMated) {
   EXPECT_EQ(move_to_text(*b, o.best), "a8a7");
 }
 
-TEST_F(SearchTest, PerpetualCheckIsADrawWithTheContempt) {
+TEST_F(SearchTest, PerpetualCheckIsADrawWithTheContemptOfAGameAndZeroInAnalysis) {
   // Two queens down, White checks forever: Qe8+ Kh7 Qh5+ Kg8.
   const char* fen = "6k1/6p1/6Q1/8/8/8/qq6/7K w - - 0 1";
   Outcome o = run(fen, 8);
   EXPECT_TRUE(contains(o.lines.back(), "info depth 8 ") && contains(o.lines.back(), " score cp -25 ")) << o.lines.back();
   EXPECT_EQ(move_to_text(*b, o.best), "g6e8");
-  options.contempt = 0;
-  engine->clear_table();  // its entries hold the old draw score
-  o = run(fen, 8);
-  EXPECT_TRUE(contains(o.lines.back(), "info depth 8 ") && contains(o.lines.back(), " score cp 0 ")) << o.lines.back();
+  // Analysis, with the contempt of a game still set, and no contempt at all.
+  for (const bool no_contempt : {false, true}) {
+    options.analyse_mode = !no_contempt;
+    options.contempt = no_contempt ? 0 : 25;
+    engine->clear_table();  // its entries hold the old draw score
+    o = run(fen, 8);
+    EXPECT_TRUE(contains(o.lines.back(), "info depth 8 ") && contains(o.lines.back(), " score cp 0 "))
+        << o.lines.back();
+  }
 }
 
 TEST_F(SearchTest, DepthLimitEndsAfterThatIteration) {

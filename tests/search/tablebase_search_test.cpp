@@ -90,6 +90,64 @@ TEST_F(TablebaseSearch, ChosenMovesKeepTheIndependentProbersResult) {
   EXPECT_GE(searched, 300);
 }
 
+// Keeps each line the search reports.
+class KeptLines final : public SearchReporter {
+ public:
+  std::vector<LineReport> lines;
+  void line(const LineReport& report) override { lines.push_back(report); }
+  void counts(const SearchCounts&) override {}
+  void current_move(const CurrentMoveReport&) override {}
+  void no_move(bool) override {}
+  void best_move(Move, Move) override {}
+};
+
+// A root the tables cover shows their result on every line, as the
+// independent prober gives it (the fifty-move rule makes a cursed win or a
+// blessed loss a draw): a draw 0, a win or loss in the tablebase band or as a
+// mate, and the certain win, draw or loss. The search alone, to this depth,
+// would often show its material edge.
+TEST_F(TablebaseSearch, EveryLineOfARootTheTablesCoverShowsTheirResult) {
+  config.multipv = 3;
+  for (const FathomProbe& p : fathom_probes()) {
+    SCOPED_TRACE(p.fen + " " + p.wdl);
+    set_position(p.fen);
+    engine->configure(config);
+    KeptLines kept;
+    SearchLimits limits;
+    limits.depth = 4;
+    engine->start_search(limits, kept);
+    engine->wait();
+    ASSERT_FALSE(kept.lines.empty());
+    for (const LineReport& line : kept.lines) {
+      EXPECT_EQ(line.bound, Bound::Exact);
+      if (p.wdl == "Win") {
+        EXPECT_GE(line.score, TB_RANGE);
+        EXPECT_EQ(line.wdl, CERTAIN_WIN);
+      } else if (p.wdl == "Loss") {
+        EXPECT_LE(line.score, -TB_RANGE);
+        EXPECT_EQ(line.wdl, CERTAIN_LOSS);
+      } else {
+        EXPECT_EQ(line.score, 0);
+        EXPECT_EQ(line.wdl, CERTAIN_DRAW);
+      }
+    }
+  }
+}
+
+// Without the tables the same root shows the search's own score.
+TEST_F(TablebaseSearch, WithoutTheTablesTheSearchsScoreStands) {
+  load_tablebases("");
+  set_position("1B6/8/6k1/8/8/8/K4B2/8 w - - 0 1");  // bishops on one colour: a dead draw
+  KeptLines kept;
+  SearchLimits limits;
+  limits.depth = 4;
+  engine->configure(config);
+  engine->start_search(limits, kept);
+  engine->wait();
+  ASSERT_FALSE(kept.lines.empty());
+  EXPECT_GT(kept.lines.back().score, 100);
+}
+
 // Late in the fifty moves only the fastest win is kept; once none is left in
 // time, a cursed win is kept over the real draws.
 TEST_F(TablebaseSearch, LateWinsAndCursedWins) {
