@@ -113,6 +113,9 @@ class Engine {
 
  private:
   Board board_;
+  // Where a FEN is read and checked before it replaces the position: a Board
+  // is too large to make for each "position" command.
+  Board scratch_;
   EngineConfig config_;
   EngineSizes sizes_{.hash_mb = 0};
   TranspositionTable table_;
