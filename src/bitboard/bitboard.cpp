@@ -1,22 +1,11 @@
-// Geometry tables and hashing keys, built once at start-up.
+// The lines, the empty-board attacks and the hashing keys, built once at start-up.
 #include "bitboard/bitboard.h"
 
-#include <algorithm>
-#include <cstdlib>
-
-Bitboard king_attacks[64];
-Bitboard knight_attacks[64];
-Bitboard pawn_attacks[2][64];
 Bitboard bishop_pseudo_attacks[64];
 Bitboard rook_pseudo_attacks[64];
 Bitboard pseudo_attacks[2][6][64];
 Bitboard segment[64][64];
 Bitboard ray[64][64];
-int distance[64][64];
-Bitboard adjacent_files[8];
-Bitboard file_ahead[2][64];
-Bitboard pawn_attack_span[2][64];
-Bitboard king_front[2][64];
 
 uint64_t piece_keys[2][6][64];
 uint64_t turn_key;
@@ -56,22 +45,8 @@ void init_keys() {
   for (uint64_t& key : ep_keys) key = rng.next();
 }
 
-// The square (file + df, rank + dr) as a set, empty when it is off the board.
-Bitboard offset_bb(Square s, int dr, int df) {
-  int r = rank_of(s) + dr, f = file_of(s) + df;
-  return r >= 0 && r < 8 && f >= 0 && f < 8 ? bit(make_square(f, r)) : 0;
-}
-
-void init_leapers() {
-  constexpr int KING_STEPS[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
-                                    {0, 1},   {1, -1}, {1, 0},  {1, 1}};
-  constexpr int KNIGHT_STEPS[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2},
-                                      {1, -2},  {1, 2},  {2, -1},  {2, 1}};
+void init_pseudo_attacks() {
   for (Square s = 0; s < 64; ++s) {
-    for (auto [dr, df] : KING_STEPS) king_attacks[s] |= offset_bb(s, dr, df);
-    for (auto [dr, df] : KNIGHT_STEPS) knight_attacks[s] |= offset_bb(s, dr, df);
-    pawn_attacks[WHITE][s] = offset_bb(s, 1, -1) | offset_bb(s, 1, 1);
-    pawn_attacks[BLACK][s] = offset_bb(s, -1, -1) | offset_bb(s, -1, 1);
     bishop_pseudo_attacks[s] = bishop_attacks(s, 0);
     rook_pseudo_attacks[s] = rook_attacks(s, 0);
     for (Color c : {WHITE, BLACK}) {
@@ -97,39 +72,11 @@ void init_lines() {
   }
 }
 
-void init_pawn_spans() {
-  for (int f = 0; f < 8; ++f)
-    adjacent_files[f] = (f > 0 ? file_bb(f - 1) : 0) | (f < 7 ? file_bb(f + 1) : 0);
-
-  Bitboard ranks_ahead[2][8] = {};
-  for (int r = 0; r < 8; ++r)
-    for (int other = 0; other < 8; ++other) {
-      if (other > r) ranks_ahead[WHITE][r] |= rank_bb(other);
-      if (other < r) ranks_ahead[BLACK][r] |= rank_bb(other);
-    }
-
-  for (Color c : {WHITE, BLACK})
-    for (Square s = 0; s < 64; ++s) {
-      Bitboard ahead = ranks_ahead[c][rank_of(s)];
-      file_ahead[c][s] = file_bb(file_of(s)) & ahead;
-      pawn_attack_span[c][s] = adjacent_files[file_of(s)] & ahead;
-      king_front[c][s] = king_attacks[s] & ahead;
-    }
-}
-
-void init_distance() {
-  for (Square a = 0; a < 64; ++a)
-    for (Square b = 0; b < 64; ++b)
-      distance[a][b] = std::max(std::abs(rank_of(a) - rank_of(b)), std::abs(file_of(a) - file_of(b)));
-}
-
 }  // namespace
 
 void init_tables() {
   init_magics();
   init_keys();
-  init_leapers();
+  init_pseudo_attacks();
   init_lines();
-  init_pawn_spans();
-  init_distance();
 }

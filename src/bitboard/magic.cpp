@@ -79,9 +79,6 @@ constexpr int ROOK_TABLE_SIZE = 102400;
 Bitboard bishop_table[BISHOP_TABLE_SIZE];
 Bitboard rook_table[ROOK_TABLE_SIZE];
 
-struct Step {
-  int rank, file;
-};
 constexpr Step BISHOP_STEPS[4] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
 constexpr Step ROOK_STEPS[4] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
 
