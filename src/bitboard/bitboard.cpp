@@ -1,11 +1,5 @@
-// The lines, the empty-board attacks and the hashing keys, built once at start-up.
+// The hashing keys and the sliding attacks, built once at start-up.
 #include "bitboard/bitboard.h"
-
-Bitboard bishop_pseudo_attacks[64];
-Bitboard rook_pseudo_attacks[64];
-Bitboard pseudo_attacks[2][6][64];
-Bitboard segment[64][64];
-Bitboard ray[64][64];
 
 uint64_t piece_keys[2][6][64];
 uint64_t turn_key;
@@ -45,38 +39,9 @@ void init_keys() {
   for (uint64_t& key : ep_keys) key = rng.next();
 }
 
-void init_pseudo_attacks() {
-  for (Square s = 0; s < 64; ++s) {
-    bishop_pseudo_attacks[s] = bishop_attacks(s, 0);
-    rook_pseudo_attacks[s] = rook_attacks(s, 0);
-    for (Color c : {WHITE, BLACK}) {
-      pseudo_attacks[c][PAWN][s] = pawn_attacks[c][s];
-      for (PieceType t = KNIGHT; t <= KING; ++t) pseudo_attacks[c][t][s] = piece_attacks(t, s, 0);
-    }
-  }
-}
-
-void init_lines() {
-  constexpr int DIRECTIONS[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
-                                    {0, 1},   {1, -1}, {1, 0},  {1, 1}};
-  for (Square a = 0; a < 64; ++a) {
-    for (auto [dr, df] : DIRECTIONS) {
-      Bitboard walked = 0;
-      for (int r = rank_of(a) + dr, f = file_of(a) + df; r >= 0 && r < 8 && f >= 0 && f < 8;
-           r += dr, f += df) {
-        walked |= bit(make_square(f, r));
-        segment[a][make_square(f, r)] = walked;
-      }
-      for (Bitboard b = walked; b;) ray[a][pop_lsb(b)] = walked;
-    }
-  }
-}
-
 }  // namespace
 
 void init_tables() {
   init_magics();
   init_keys();
-  init_pseudo_attacks();
-  init_lines();
 }

@@ -1,6 +1,6 @@
 // Square sets, board geometry, sliding attacks and hashing keys. The geometry
-// tables are constants, computed as the program compiles; the rest are filled
-// once by init_tables() and read-only afterwards.
+// tables are constants, computed as the program compiles; the sliding attacks
+// and the keys are filled once by init_tables() and read-only afterwards.
 #pragma once
 
 #include <array>
@@ -65,6 +65,8 @@ struct Step {
 };
 inline constexpr Step KING_STEPS[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
 inline constexpr Step KNIGHT_STEPS[8] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
+inline constexpr Step BISHOP_STEPS[4] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+inline constexpr Step ROOK_STEPS[4] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
 
 // The square one step from s, NO_SQUARE off the board.
 constexpr Square step_from(Square s, Step step) {
@@ -131,15 +133,67 @@ inline constexpr auto file_ahead = ahead_part([](Square s) { return file_bb(file
 inline constexpr auto pawn_attack_span = ahead_part([](Square s) { return adjacent_files[file_of(s)]; });
 inline constexpr auto king_front = ahead_part([](Square s) { return king_attacks[s]; });
 
-extern Bitboard bishop_pseudo_attacks[64];
-extern Bitboard rook_pseudo_attacks[64];
+// Walks each direction from s, stopping after the first occupied square.
+constexpr Bitboard walk_attacks(Square s, Bitboard occupancy, const Step (&steps)[4]) {
+  Bitboard attacks = 0;
+  for (Step step : steps)
+    for (Square to = step_from(s, step); to != NO_SQUARE; to = step_from(to, step)) {
+      attacks |= bit(to);
+      if (occupancy & bit(to)) break;
+    }
+  return attacks;
+}
+
+inline constexpr auto bishop_pseudo_attacks = [] {
+  SquareSets attacks{};
+  for (Square s = 0; s < 64; ++s) attacks[s] = walk_attacks(s, 0, BISHOP_STEPS);
+  return attacks;
+}();
+inline constexpr auto rook_pseudo_attacks = [] {
+  SquareSets attacks{};
+  for (Square s = 0; s < 64; ++s) attacks[s] = walk_attacks(s, 0, ROOK_STEPS);
+  return attacks;
+}();
+
 // pseudo_attacks[c][t][s]: what a piece of colour c and type t on s attacks
 // on an empty board (a pawn's captures).
-extern Bitboard pseudo_attacks[2][6][64];
-// segment[a][b]: squares walked from a to b on a shared line, a excluded, b included.
-extern Bitboard segment[64][64];
+inline constexpr auto pseudo_attacks = [] {
+  std::array<std::array<SquareSets, 6>, 2> attacks{};
+  for (Color c = WHITE; c <= BLACK; ++c) {
+    attacks[c][PAWN] = pawn_attacks[c];
+    attacks[c][KNIGHT] = knight_attacks;
+    attacks[c][BISHOP] = bishop_pseudo_attacks;
+    attacks[c][ROOK] = rook_pseudo_attacks;
+    for (Square s = 0; s < 64; ++s) attacks[c][QUEEN][s] = bishop_pseudo_attacks[s] | rook_pseudo_attacks[s];
+    attacks[c][KING] = king_attacks;
+  }
+  return attacks;
+}();
+
+// segment[a][b]: squares walked from a to b on a shared line, a excluded, b
+// included. The lines run in the eight directions of the king's steps.
+inline constexpr auto segment = [] {
+  std::array<SquareSets, 64> lines{};
+  for (Square a = 0; a < 64; ++a)
+    for (Step step : KING_STEPS) {
+      Bitboard walked = 0;
+      for (Square b = step_from(a, step); b != NO_SQUARE; b = step_from(b, step)) lines[a][b] = walked |= bit(b);
+    }
+  return lines;
+}();
+
 // ray[a][b]: from a (excluded) through b up to the board edge.
-extern Bitboard ray[64][64];
+inline constexpr auto ray = [] {
+  std::array<SquareSets, 64> lines{};
+  for (Square a = 0; a < 64; ++a)
+    for (Step step : KING_STEPS) {
+      Bitboard whole = 0;
+      for (Square b = step_from(a, step); b != NO_SQUARE; b = step_from(b, step)) whole |= bit(b);
+      for (Bitboard b = whole; b;) lines[a][pop_lsb(b)] = whole;
+    }
+  return lines;
+}();
+static_assert(ray[A1][B2] == segment[A1][H8]);
 
 extern uint64_t piece_keys[2][6][64];
 extern uint64_t turn_key;
