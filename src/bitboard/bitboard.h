@@ -1,6 +1,6 @@
-// Square sets, board geometry, sliding attacks and hashing keys. The geometry
-// tables are constants, computed as the program compiles; the sliding attacks
-// and the keys are filled once by init_tables() and read-only afterwards.
+// Square sets, board geometry and sliding attacks. The geometry tables are
+// constants, computed as the program compiles; the sliding attacks are looked
+// up in tables filled once by init_magics() and read-only afterwards.
 #pragma once
 
 #include <array>
@@ -195,11 +195,6 @@ inline constexpr auto ray = [] {
 }();
 static_assert(ray[A1][B2] == segment[A1][H8]);
 
-extern uint64_t piece_keys[2][6][64];
-extern uint64_t turn_key;
-extern uint64_t castling_keys[16];
-extern uint64_t ep_keys[64];
-
 // One sliding-attack lookup in the square's own segment of the attack table:
 // pext packs the relevant occupancy into the index, or a magic multiplier
 // folds it into one.
@@ -254,4 +249,3 @@ inline bool attacks_square(Color c, PieceType t, Square s, Square target, Bitboa
 }
 
 void init_magics();
-void init_tables();

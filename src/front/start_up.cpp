@@ -10,7 +10,7 @@
 void build_tables() {
   static std::once_flag built;
   std::call_once(built, [] {
-    init_tables();
+    init_magics();
     init_psq();
     init_eval_tables();
   });
