@@ -6,7 +6,7 @@
 #include "bitboard/keys.h"
 #include "board/board.h"
 
-// Builds the evaluation's start-up tables; runs once, after init_psq().
+// Builds the evaluation's start-up tables; runs once, after init_magics().
 void init_eval_tables();
 
 // Pawn structure and king shelter terms, kept by pawn key. Each searcher owns

@@ -4,14 +4,12 @@
 #include <mutex>
 
 #include "bitboard/bitboard.h"
-#include "board/psq.h"
 #include "eval/eval.h"
 
 void build_tables() {
   static std::once_flag built;
   std::call_once(built, [] {
     init_magics();
-    init_psq();
     init_eval_tables();
   });
 }
