@@ -32,8 +32,6 @@ int interpolate(const EvalContext& ctx) {
 
 void init_eval_tables() {
   build_kpk_bitbase();
-  init_king_exposure();
-  init_kbnk_corner();
 }
 
 int evaluate(const Board& b, PawnCache& pawns, EvalCache& evals) {

@@ -6,7 +6,8 @@
 #include "bitboard/keys.h"
 #include "board/board.h"
 
-// Builds the evaluation's start-up tables; runs once, after init_magics().
+// Builds the evaluation's one start-up table, the king and pawn against king
+// bitbase; runs once.
 void init_eval_tables();
 
 // Pawn structure and king shelter terms, kept by pawn key. Each searcher owns

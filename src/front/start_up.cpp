@@ -1,4 +1,6 @@
-// The start-up tables, in the order they depend on each other.
+// The tables built at start-up; the others are constants. The sliding attacks
+// are large and laid out for the processor's lookup, and the bitbase's
+// retrograde analysis is far too long a computation for the compiler.
 #include "front/start_up.h"
 
 #include <mutex>
