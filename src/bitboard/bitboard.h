@@ -95,11 +95,14 @@ inline constexpr auto pawn_attacks = [] {
 // distance[a][b]: the king moves from a to b.
 inline constexpr auto distance = [] {
   std::array<std::array<int, 64>, 64> d{};
-  for (Square a = 0; a < 64; ++a)
+  for (Square a = 0; a < 64; ++a) {
+    const int rank = rank_of(a), file = file_of(a);
+    std::array<int, 64>& from_a = d[a];
     for (Square b = 0; b < 64; ++b) {
-      const int ranks = abs_diff(rank_of(a), rank_of(b)), files = abs_diff(file_of(a), file_of(b));
-      d[a][b] = ranks > files ? ranks : files;
+      const int ranks = abs_diff(rank, rank_of(b)), files = abs_diff(file, file_of(b));
+      from_a[b] = ranks > files ? ranks : files;
     }
+  }
   return d;
 }();
 
