@@ -130,8 +130,8 @@ constexpr std::array<SquareSets, 2> ahead_part(Sets sets) {
   return ahead;
 }
 
-// [c][s]: in front of s for colour c, its file; the adjacent files, which a
-// pawn on s may still attack; the king's squares.
+// By colour c and square s, what lies in front of s: its file; the adjacent
+// files, which a pawn on s may still attack; the king's squares.
 inline constexpr auto file_ahead = ahead_part([](Square s) { return file_bb(file_of(s)); });
 inline constexpr auto pawn_attack_span = ahead_part([](Square s) { return adjacent_files[file_of(s)]; });
 inline constexpr auto king_front = ahead_part([](Square s) { return king_attacks[s]; });
