@@ -79,34 +79,12 @@ constexpr int ROOK_TABLE_SIZE = 102400;
 Bitboard bishop_table[BISHOP_TABLE_SIZE];
 Bitboard rook_table[ROOK_TABLE_SIZE];
 
-struct Step {
-  int rank, file;
-};
-constexpr Step BISHOP_STEPS[4] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-constexpr Step ROOK_STEPS[4] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
-
-// Walks each direction from s, stopping after the first occupied square.
-Bitboard walk_attacks(Square s, Bitboard occupancy, const Step (&steps)[4]) {
-  Bitboard attacks = 0;
-  for (Step step : steps) {
-    int r = rank_of(s) + step.rank, f = file_of(s) + step.file;
-    for (; r >= 0 && r < 8 && f >= 0 && f < 8; r += step.rank, f += step.file) {
-      attacks |= bit(make_square(f, r));
-      if (occupancy & bit(make_square(f, r))) break;
-    }
-  }
-  return attacks;
-}
-
 // The relevant occupancy: empty-board attacks without the last square of each ray.
 Bitboard relevant_mask(Square s, const Step (&steps)[4]) {
   Bitboard mask = 0;
-  for (Step step : steps) {
-    int r = rank_of(s) + step.rank, f = file_of(s) + step.file;
-    for (; r + step.rank >= 0 && r + step.rank < 8 && f + step.file >= 0 && f + step.file < 8;
-         r += step.rank, f += step.file)
-      mask |= bit(make_square(f, r));
-  }
+  for (Step step : steps)
+    for (Square to = step_from(s, step); to != NO_SQUARE && step_from(to, step) != NO_SQUARE; to = step_from(to, step))
+      mask |= bit(to);
   return mask;
 }
 

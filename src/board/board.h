@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bitboard/bitboard.h"
+#include "bitboard/keys.h"
 #include "board/psq.h"
 
 // Everything that changes with a move and is costly to recompute. play()

@@ -1,11 +1,9 @@
 // Drawish material, the rook pawn with the wrong bishop, and the drive of the
 // lone king into the right corner against bishop and knight.
 #include <algorithm>
-#include <cstdlib>
+#include <array>
 
 #include "eval/terms.h"
-
-int kbnk_corner[2][64];
 
 namespace {
 
@@ -23,6 +21,18 @@ constexpr uint64_t BASIC_MATES[][2] = {
 
 constexpr int KBNK_CORNER_WEIGHT = 32;
 
+// By the bishop's square colour (0 light, 1 dark): how near s is to the long
+// diagonal whose corners that bishop cannot cover, 7 on it.
+constexpr auto kbnk_corner = [] {
+  std::array<std::array<int, 64>, 2> nearness{};
+  for (Square s = 0; s < 64; ++s) {
+    const int r = rank_of(s), f = file_of(s);
+    nearness[0][s] = 7 - abs_diff(r, f);
+    nearness[1][s] = std::min(r + f, 14 - r - f);
+  }
+  return nearness;
+}();
+
 bool is_basic_mate(uint64_t material) {
   return std::any_of(std::begin(BASIC_MATES), std::end(BASIC_MATES),
                      [&](const uint64_t(&keys)[2]) { return material == keys[WHITE] || material == keys[BLACK]; });
@@ -35,14 +45,6 @@ Color side_ahead(const Board& b) {
 }
 
 }  // namespace
-
-void init_kbnk_corner() {
-  for (Square s = 0; s < 64; ++s) {
-    const int r = rank_of(s), f = file_of(s);
-    kbnk_corner[0][s] = 7 - std::abs(r - f);
-    kbnk_corner[1][s] = std::min(r + f, 14 - r - f);
-  }
-}
 
 void compute_scale(EvalContext& ctx) {
   const Board& b = *ctx.board;

@@ -30,17 +30,8 @@ int interpolate(const EvalContext& ctx) {
   return v * ctx.scale / 16;
 }
 
-uint64_t pawn_key_part[2][7][64];
-
 void init_eval_tables() {
-  for (Color c : {WHITE, BLACK})
-    for (Square s = 0; s < 64; ++s) {
-      pawn_key_part[c][PAWN][s] = piece_keys[c][PAWN][s];
-      pawn_key_part[c][KING][s] = piece_keys[c][KING][s];
-    }
   build_kpk_bitbase();
-  init_king_exposure();
-  init_kbnk_corner();
 }
 
 int evaluate(const Board& b, PawnCache& pawns, EvalCache& evals) {

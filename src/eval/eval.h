@@ -1,9 +1,13 @@
 // Static evaluation, from the side to move's point of view.
 #pragma once
 
+#include <array>
+
+#include "bitboard/keys.h"
 #include "board/board.h"
 
-// Builds the evaluation's start-up tables; runs once, after init_psq().
+// Builds the evaluation's one start-up table, the king and pawn against king
+// bitbase; runs once.
 void init_eval_tables();
 
 // Pawn structure and king shelter terms, kept by pawn key. Each searcher owns
@@ -31,7 +35,14 @@ struct PawnCache {
 
 // pawn_key_part[c][t][s]: a piece's part of the pawn key, 0 but for pawns and
 // kings; type NO_PIECE, for an empty square, is 0 too.
-extern uint64_t pawn_key_part[2][7][64];
+inline constexpr auto pawn_key_part = [] {
+  std::array<std::array<std::array<uint64_t, 64>, 7>, 2> part{};
+  for (Color c = WHITE; c <= BLACK; ++c) {
+    part[c][PAWN] = piece_keys[c][PAWN];
+    part[c][KING] = piece_keys[c][KING];
+  }
+  return part;
+}();
 
 // The pawn cache's key after the move, without a branch: the moved piece and
 // the captured one change it only when they are pawns or kings. Promotions and

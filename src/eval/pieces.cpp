@@ -1,10 +1,6 @@
 // The per-colour piece terms: mobility, king safety, rooks, trapped minor
 // pieces and threats, all read off the attack sets the board keeps.
-#include <algorithm>
-
 #include "eval/terms.h"
-
-int king_exposure[2][64];
 
 namespace {
 
@@ -58,13 +54,6 @@ int lined_up(const Board& b, Bitboard x, Bitboard lines, Square king) {
 }
 
 }  // namespace
-
-void init_king_exposure() {
-  for (Square s = 0; s < 64; ++s) {
-    king_exposure[WHITE][s] = std::min(distance[s][B1], distance[s][E1]);
-    king_exposure[BLACK][s] = std::min(distance[s][B8], distance[s][E8]);
-  }
-}
 
 void eval_mobility(EvalContext& ctx) {
   const Board& b = *ctx.board;

@@ -2,6 +2,9 @@
 // the tables they share. The rest of the engine sees only eval.h.
 #pragma once
 
+#include <algorithm>
+#include <array>
+
 #include "board/board.h"
 #include "board/psq.h"
 #include "eval/eval.h"
@@ -56,15 +59,21 @@ void king_shelter(EvalContext& ctx);
 void passed_pawn_value(const EvalContext& ctx, Square sq, ScorePair& out);
 
 // pieces.cpp: mobility, king safety, piece placement and threats.
-extern int king_exposure[2][64];
-void init_king_exposure();
+// king_exposure[c][s]: the distance from s to the nearer of b1 and e1, of b8
+// and e8 for Black.
+inline constexpr auto king_exposure = [] {
+  std::array<std::array<int, 64>, 2> exposure{};
+  for (Square s = 0; s < 64; ++s) {
+    exposure[WHITE][s] = std::min(distance[s][B1], distance[s][E1]);
+    exposure[BLACK][s] = std::min(distance[s][B8], distance[s][E8]);
+  }
+  return exposure;
+}();
 void eval_mobility(EvalContext& ctx);
 void eval_king_safety(EvalContext& ctx);
 void eval_pieces(EvalContext& ctx);
 
 // endgame.cpp: drawish material and a few endings the general terms misjudge.
-extern int kbnk_corner[2][64];
-void init_kbnk_corner();
 void compute_scale(EvalContext& ctx);
 bool kbpk_is_draw(const Board& b);
 void eval_kbnk(EvalContext& ctx);

@@ -1,17 +1,17 @@
-// The start-up tables, in the order they depend on each other.
+// The tables built at start-up; the others are constants. The sliding attacks
+// are large and laid out for the processor's lookup, and the bitbase's
+// retrograde analysis is far too long a computation for the compiler.
 #include "front/start_up.h"
 
 #include <mutex>
 
 #include "bitboard/bitboard.h"
-#include "board/psq.h"
 #include "eval/eval.h"
 
 void build_tables() {
   static std::once_flag built;
   std::call_once(built, [] {
-    init_tables();
-    init_psq();
+    init_magics();
     init_eval_tables();
   });
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "bitboard/keys.h"
 #include "board/board.h"
 #include "search/score.h"
 

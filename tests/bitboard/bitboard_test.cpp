@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bitboard/bitboard.h"
+#include "bitboard/keys.h"
 
 namespace {
 
