@@ -51,20 +51,17 @@ engine=$scratch/root/usr/games/kelvarin
 [ "$("$engine" --version)" = "Kelvarin $version" ] || fail "the engine says '$("$engine" --version)'"
 
 # The packages of the libraries the engine needs, as this machine's dpkg
-# knows them, must all be in Depends: libfathom1 with the tablebases, the C
-# and C++ run-time libraries always.
-depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g')
+# knows them, must all be in Depends: libfathom1 where the engine probes
+# tablebases, the C and C++ run-time libraries always.
+depends=$(field Depends | tr ',|' '\n' | sed 's/(.*)//; s/ //g')
 libraries=$(readelf -d "$engine" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[ -n "$libraries" ] || fail "readelf finds no shared library that the engine needs"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for library in $libraries; do
-  owner=$(dpkg -S "*/$multiarch/$library" 2>/dev/null | grep ': /' | head -n 1 | sed 's/[:,].*//') ||
+  owner=$(dpkg -S "*/$multiarch/$library" 2>/dev/null | awk -F '[:,]' '/: \// && !found { print $1; found = 1 }') ||
     fail "no installed package ships $library"
   grep -qx "$owner" <<<"$depends" || fail "Depends ($(field Depends)) does not name $owner, which ships $library"
 done
-grep -qx libstdc++6 <<<"$depends" && grep -qx libc6 <<<"$depends" || fail "Depends misses libc6 or libstdc++6"
-if grep -q '^libfathom\.so' <<<"$libraries"; then
-  grep -qx libfathom1 <<<"$depends" || fail "the engine links libfathom but Depends does not name libfathom1"
-fi
 
 # The shipped page documents the shipped engine (skipped where groff is missing).
 gzip -dc "$scratch/root/usr/share/man/man6/kelvarin.6.gz" >"$scratch/kelvarin.6"
