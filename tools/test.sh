@@ -1,24 +1,65 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release build made for speed as the README
 # builds it (profile-guided, for this machine's processor), with two games
-# inside XBoard and the Chess960 perft counts held to stockfish's; the plain
+# inside XBoard, the Chess960 perft counts held to stockfish's, the manual
+# page and the Debian package made of that build and installed; the plain
 # portable Release engine alone, as built where GoogleTest and the tablebase
 # library cannot be found; the same suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; the threaded tests under ThreadSanitizer; and a
-# minute of fuzzing the command loop.
+# minute of fuzzing the command loop. The last line is the verdict over
+# every stage: each build's tests passed, failed and skipped, the bench
+# signature and the fuzzing; a stage that fails ends the run, and the verdict
+# names it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-deps.sh cmake make g++ clang llvm clang-19 llvm-19 libfathom-dev libgtest-dev xboard polyglot xvfb xauth stockfish
+verdict=()
+stage="installing the packages"
+finish() {
+  local status=$?
+  [ "$status" -eq 0 ] || verdict+=("FAILED: $stage")
+  printf 'verdict: %s' "${verdict[0]}"
+  [ ${#verdict[@]} -eq 1 ] || printf '; %s' "${verdict[@]:1}"
+  echo
+}
+trap finish EXIT
+
+# Prints the count that the attribute NAME of a JUnit report's testsuite element gives.
+# Usage: suite_count NAME REPORT
+suite_count() { tr '\n\t' '  ' <"$2" | grep -o '<testsuite [^>]*>' | grep -o " $1=\"[0-9]*\"" | grep -o '[0-9]*'; }
+
+# Runs a build's tests and adds their counts, from ctest's JUnit report, to
+# the verdict under the build's name; a disabled test counts as skipped.
+# Usage: run_tests NAME BUILD_DIR [ctest options...]
+run_tests() {
+  local name=$1 dir=$2 status=0
+  shift 2
+  local report=$PWD/$dir/test_results.xml
+  stage="the $name tests"
+  rm -f "$report"
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --output-junit "$report" "$@") || status=$?
+  if [ -f "$report" ]; then
+    local tests failures skipped
+    tests=$(suite_count tests "$report") failures=$(suite_count failures "$report")
+    skipped=$(($(suite_count skipped "$report") + $(suite_count disabled "$report")))
+    verdict+=("$name $((tests - failures - skipped)) passed $failures failed $skipped skipped")
+  fi
+  return "$status"
+}
+
+tools/install-deps.sh cmake make g++ clang llvm clang-19 llvm-19 libfathom-dev libgtest-dev xboard polyglot xvfb xauth \
+  stockfish dpkg-dev groff-base man-db
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
+stage="the release build"
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs tools/build.sh -DKELVARIN_REQUIRE_TESTS=ON
-(cd build && ctest --output-on-failure --no-tests=error -j "$jobs")
+run_tests release build
 
 # A fresh machine has no GoogleTest: the README's build must still give the
 # engine, and without the tablebase library too, then offering no tablebase
 # options. Built as where the compiler cannot use profiles: plain Release, for
 # any x86-64-v2 processor, the sliding attacks by magic multiplication.
+stage="the plain build without GoogleTest and tablebases"
 configured=$(cmake -S . -B build-nogtest -DCMAKE_BUILD_TYPE=Release -DKELVARIN_ARCH=x86-64-v2 -DKELVARIN_TESTS=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DKELVARIN_SYZYGY=OFF)
 grep -qx -- '-- GoogleTest not found: the tests are left out' <<<"$configured" ||
@@ -33,15 +74,18 @@ cmake --build build-nogtest -j "$jobs"
   { echo "the engine built without tablebases offers their options" >&2; exit 1; }
 echo "the engine builds and answers without GoogleTest and without tablebases"
 build-nogtest/kelvarin bench | grep '^signature = ' >build-nogtest/bench_signature.txt
+verdict+=("plain build answers")
 
 # x86-64-v2, whatever the machine: the suite checks the magic lookups here
 # when the speed build has pext.
+stage="the sanitizer build"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE=ON -DKELVARIN_REQUIRE_TESTS=ON \
   -DKELVARIN_ARCH=x86-64-v2
 cmake --build build-sanitize -j "$jobs"
-(cd build-sanitize && ctest --output-on-failure --no-tests=error -j "$jobs")
+run_tests sanitizer build-sanitize
 
 # The search must take the same path in every build: same bench signature.
+stage="the bench signatures' comparison"
 for other in build-nogtest build-sanitize; do
   if ! cmp -s build/bench_signature.txt "$other/bench_signature.txt"; then
     echo "bench signatures differ: $(cat build/bench_signature.txt) (build) vs $(cat "$other/bench_signature.txt") ($other)" >&2
@@ -49,12 +93,18 @@ for other in build-nogtest build-sanitize; do
   fi
 done
 echo "bench $(cat build/bench_signature.txt) in the speed, the plain and the sanitizer builds"
+verdict+=("bench $(sed 's/^signature = //' build/bench_signature.txt) in every build")
 
 # The tests where threads meet, under ThreadSanitizer: the shared table, the
 # search's thread against the command loop, and the threaded protocol.
+stage="the thread sanitizer build"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE_THREAD=ON -DKELVARIN_REQUIRE_TESTS=ON
 cmake --build build-tsan -j "$jobs"
-(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
-  ctest --output-on-failure --no-tests=error -j "$jobs" -R 'ThreadsProtocol|TTConcurrency|ThreadRaces')
+TSAN_OPTIONS="halt_on_error=1 exitcode=66" run_tests "thread sanitizer" build-tsan -R 'ThreadsProtocol|TTConcurrency|ThreadRaces'
 
-tools/fuzz.sh 60
+# fuzz.sh fails when libFuzzer finds a failing input, and ends with its
+# "Done N runs in S second(s)" line otherwise.
+stage="the fuzzing"
+mkdir -p build-fuzz
+tools/fuzz.sh 60 | tee build-fuzz/fuzz_summary.txt
+verdict+=("fuzz $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' build-fuzz/fuzz_summary.txt) runs, no failure")
