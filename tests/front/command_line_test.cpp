@@ -59,7 +59,8 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::string& 
 TEST(CommandLine, VersionIsTheNameTheUciReplyGives) {
   const ProgramRun version = run_program({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "Kelvarin 4.3\n");
+  // The project version, which the build hands the program as it hands it to the tests.
+  EXPECT_EQ(version.out, "Kelvarin " KELVARIN_VERSION "\n");
   EXPECT_EQ(version.err, "");
 
   const ProgramRun uci = run_program({}, "uci\n");

@@ -50,7 +50,7 @@ TEST(Protocol, UciReply) {
   const EngineRun run = run_engine("uci\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
-            "id name Kelvarin 4.3\n"
+            "id name Kelvarin " KELVARIN_VERSION "\n"
             "id author Merrowin\n"
             "option name Hash type spin default 16 min 1 max 8192\n"
             "option name Clear Hash type button\n"
