@@ -8,11 +8,12 @@ Usage: tools/wdl_games.py [--games N] [--nodes N] [--workers N] [--seed N]
 Run from the repository root after tools/build.sh; try --games 20 first.
 
 Conditions: each game is played by two engine processes, one per side, each
-searching a fixed number of nodes per move (default 20000) with Hash 16,
+searching a fixed number of nodes per move (default 100000) with Hash 16,
 Threads 1 and every other option at its default (so Contempt 25). Games run
 side by side, one per worker process (default 12, fewer on a smaller
 machine), each worker keeping its two engines from game to game and sending
-ucinewgame before each one.
+ucinewgame before each one. The default 3600 games take about half an hour
+on 12 workers (some 2 games a second).
 
 Openings: game i starts from line i of tools/openings.epd (again from the top
 after the last line), then 4 to 8 random plies so that no two games are
@@ -52,8 +53,8 @@ import time
 ENGINE = "build/kelvarin"
 OPENINGS = "tools/openings.epd"
 OUTPUT_DIR = "build/wdl"
-DEFAULT_GAMES = 3000
-DEFAULT_NODES = 20000
+DEFAULT_GAMES = 3600
+DEFAULT_NODES = 100000
 # The machine is shared: a few of its cores stay free for others.
 MAX_WORKERS = 12
 HASH_MB = 16
