@@ -1,0 +1,389 @@
+#!/usr/bin/env python3
+"""Fits the win/draw/loss model to the records of tools/wdl_games.py and
+prints its constants for the engine with a calibration table.
+
+Usage: tools/wdl_fit.py [POSITIONS]   (default build/wdl/positions.csv)
+
+The model: the side to move, with a score of s centipawns and material M on
+the board, wins with the chance
+    P_win(s, M) = 1 / (1 + exp(-(s - a(M)) / b(M))),
+loses with P_loss(s, M) = P_win(-s, M), and draws otherwise. M is pawns +
+3 * (knights + bishops) + 5 * rooks + 9 * queens of both sides, clamped to
+[10, 78]: fewer than 10 points are rare in the games and play like 10, and
+more than 78 only come from promotions. a and b are polynomials in
+m = M / 78, so that m = 1 is the material of the starting position.
+
+Positions before ply 16 (from the opening line's position) are skipped, since
+the random opening plies and the lines' own moves make them the games'
+choice rather than the engine's; so are mate scores and scores beyond 1500
+centipawns, which the adjudication cuts short and which the model need not
+tell apart (they are all but won or lost).
+
+The parameters maximise the likelihood of the outcomes by Fisher scoring:
+Newton's method with the expected Hessian, which is positive definite, and a
+backtracking line search. Scores are in pawns inside the fit so that the
+parameters are of order one. The degree of the polynomials (the same for a
+and b) is chosen by cross-validation over games: the lowest degree whose
+held-out log-likelihood is within one standard error of the best one's.
+Degree 0 is the model whose a and b do not depend on the material.
+"""
+
+import csv
+import math
+import sys
+
+POSITIONS = "build/wdl/positions.csv"
+MIN_PLY = 16
+SCORE_LIMIT = 1500
+MATERIAL_MIN, MATERIAL_MAX = 10, 78
+MATERIAL_SCALE = 78
+PAWN = 100
+MAX_DEGREE = 3
+FOLDS = 5
+
+# Fisher scoring from this start: a draw band of a pawn either side, as wide
+# again before a win is sure.
+START_A, START_B = 1.0, 1.0
+MAX_ITERATIONS = 100
+MAX_HALVINGS = 40
+# Stops when the expected gain of a Newton step, per position, is below this.
+TOLERANCE = 1e-12
+# A step must gain at least this share of what its slope promised.
+ARMIJO = 1e-4
+
+WIN, DRAW, LOSS = 0, 1, 2
+SCORE_EDGES = [-1500, -1000, -700, -500, -400, -300, -200, -100, 0, 100, 200, 300, 400, 500, 700, 1000, 1500]
+MATERIAL_BANDS = [(0, 20), (20, 40), (40, 60), (60, 1000)]
+SHOWN_MATERIALS = [10, 20, 30, 40, 50, 60, 70, 78]
+
+
+def read_positions(path):
+    """(game, score in pawns, material, outcome for the side to move) of
+    every position that the fit uses."""
+    positions = []
+    for row in csv.DictReader(open(path)):
+        score = int(row["score"])
+        if row["kind"] != "cp" or abs(score) > SCORE_LIMIT or int(row["ply"]) < MIN_PLY:
+            continue
+        positions.append((int(row["game"]), score / PAWN, int(row["material"]), outcome(row["result"], row["side"])))
+    return positions
+
+
+def outcome(result, side):
+    if result == "1/2-1/2":
+        return DRAW
+    return WIN if (result == "1-0") == (side == "w") else LOSS
+
+
+def clamped(material):
+    return min(max(material, MATERIAL_MIN), MATERIAL_MAX)
+
+
+def aggregate(positions):
+    """The positions counted by clamped material, score and outcome: all the
+    likelihood needs, in far fewer cells."""
+    cells = {}
+    for _, score, material, result in positions:
+        counts = cells.setdefault(clamped(material), {}).setdefault(score, [0, 0, 0])
+        counts[result] += 1
+    return {m: sorted((s, c) for s, c in by_score.items()) for m, by_score in cells.items()}
+
+
+def powers(material, degree):
+    m = clamped(material) / MATERIAL_SCALE
+    return [m**k for k in range(degree + 1)]
+
+
+def centre_and_width(params, material):
+    """a(M) and b(M) for parameters a0..ad, b0..bd."""
+    degree = len(params) // 2 - 1
+    phi = powers(material, degree)
+    a = sum(c * p for c, p in zip(params[: degree + 1], phi))
+    b = sum(c * p for c, p in zip(params[degree + 1 :], phi))
+    return a, b
+
+
+def sigmoid(x):
+    if x >= 0:
+        return 1 / (1 + math.exp(-x))
+    e = math.exp(x)
+    return e / (1 + e)
+
+
+def probabilities(score, a, b):
+    """Win, draw and loss of the side to move. The draw is written as a
+    product so that it keeps its precision where it is tiny."""
+    x, y = (score - a) / b, (-score - a) / b
+    draw = sigmoid(-x) * sigmoid(-y) * -math.expm1(-2 * a / b)
+    return sigmoid(x), draw, sigmoid(y)
+
+
+def feasible(params):
+    """Whether the model is a distribution over the whole clamped range:
+    a positive width, and a positive centre so that the draw is positive."""
+    for material in range(MATERIAL_MIN, MATERIAL_MAX + 1):
+        a, b = centre_and_width(params, material)
+        if a <= 0 or b <= 0:
+            return False
+    return True
+
+
+def log_sigmoid(x):
+    if x >= 0:
+        return -math.log1p(math.exp(-x))
+    return x - math.log1p(math.exp(x))
+
+
+def log_probabilities(score, a, b):
+    """The logarithms of win, draw and loss, computed so that no outcome,
+    however unlikely, underflows to a probability of zero."""
+    x, y = (score - a) / b, (-score - a) / b
+    draw = log_sigmoid(-x) + log_sigmoid(-y) + math.log(-math.expm1(-2 * a / b))
+    return log_sigmoid(x), draw, log_sigmoid(y)
+
+
+def log_likelihood(cells, params):
+    if not feasible(params):
+        return -math.inf
+    total = 0.0
+    for material, scores in cells.items():
+        a, b = centre_and_width(params, material)
+        for score, counts in scores:
+            for log_p, n in zip(log_probabilities(score, a, b), counts):
+                total += n * log_p
+    return total
+
+
+def slopes(score, a, b):
+    """The probabilities and their derivatives by a and by b."""
+    x, y = (score - a) / b, (-score - a) / b
+    win, draw, loss = probabilities(score, a, b)
+    dwin = win * (1 - win) / b
+    dloss = loss * (1 - loss) / b
+    win_a, win_b = -dwin, -dwin * x
+    loss_a, loss_b = -dloss, -dloss * y
+    return (win, draw, loss), ((win_a, win_b), (-win_a - loss_a, -win_b - loss_b), (loss_a, loss_b))
+
+
+def gradient_and_fisher(cells, params):
+    """The log-likelihood's gradient and its expected negative Hessian in the
+    parameters, summed per material in a and b first, then spread over the
+    polynomials' coefficients."""
+    degree = len(params) // 2 - 1
+    size = len(params)
+    gradient = [0.0] * size
+    fisher = [[0.0] * size for _ in range(size)]
+    for material, scores in cells.items():
+        a, b = centre_and_width(params, material)
+        g = [0.0, 0.0]
+        f = [[0.0, 0.0], [0.0, 0.0]]
+        for score, counts in scores:
+            probs, derivs = slopes(score, a, b)
+            n = sum(counts)
+            for p, (da, db), count in zip(probs, derivs, counts):
+                # A probability that underflowed adds nothing that a double holds.
+                if p <= 0:
+                    continue
+                g[0] += count * da / p
+                g[1] += count * db / p
+                f[0][0] += n * da * da / p
+                f[0][1] += n * da * db / p
+                f[1][1] += n * db * db / p
+        f[1][0] = f[0][1]
+        phi = powers(material, degree)
+        for i in range(size):
+            gi, pi = divmod(i, degree + 1)
+            gradient[i] += g[gi] * phi[pi]
+            for j in range(size):
+                gj, pj = divmod(j, degree + 1)
+                fisher[i][j] += f[gi][gj] * phi[pi] * phi[pj]
+    return gradient, fisher
+
+
+def solve(matrix, vector):
+    """x with matrix x = vector, by Gaussian elimination with partial pivoting."""
+    n = len(vector)
+    rows = [list(matrix[i]) + [vector[i]] for i in range(n)]
+    for col in range(n):
+        pivot = max(range(col, n), key=lambda r: abs(rows[r][col]))
+        rows[col], rows[pivot] = rows[pivot], rows[col]
+        for r in range(col + 1, n):
+            factor = rows[r][col] / rows[col][col]
+            for c in range(col, n + 1):
+                rows[r][c] -= factor * rows[col][c]
+    x = [0.0] * n
+    for r in reversed(range(n)):
+        x[r] = (rows[r][n] - sum(rows[r][c] * x[c] for c in range(r + 1, n))) / rows[r][r]
+    return x
+
+
+def count(cells):
+    return sum(sum(c) for scores in cells.values() for _, c in scores)
+
+
+def fit(cells, start):
+    """The maximum-likelihood parameters, by Fisher scoring from start."""
+    params = list(start)
+    value = log_likelihood(cells, params)
+    positions = count(cells)
+    for _ in range(MAX_ITERATIONS):
+        gradient, fisher = gradient_and_fisher(cells, params)
+        step = solve(fisher, gradient)
+        slope = sum(g * s for g, s in zip(gradient, step))
+        if slope / positions < TOLERANCE:
+            break
+        t = 1.0
+        for _ in range(MAX_HALVINGS):
+            trial = [p + t * s for p, s in zip(params, step)]
+            trial_value = log_likelihood(cells, trial)
+            if trial_value >= value + ARMIJO * t * slope:
+                break
+            t /= 2
+        else:
+            break
+        params, value = trial, trial_value
+    return params, value
+
+
+def raised(params):
+    """The parameters of one degree more that describe the same model."""
+    degree = len(params) // 2 - 1
+    return params[: degree + 1] + [0.0] + params[degree + 1 :] + [0.0]
+
+
+def fits_by_degree(cells):
+    """The fit of every degree up to MAX_DEGREE, each starting from the one below."""
+    fits = []
+    start = [START_A, START_B]
+    for _ in range(MAX_DEGREE + 1):
+        params, value = fit(cells, start)
+        fits.append((params, value))
+        start = raised(params)
+    return fits
+
+
+def merge(cells_list):
+    merged = {}
+    for cells in cells_list:
+        for material, scores in cells.items():
+            target = merged.setdefault(material, {})
+            for score, counts in scores:
+                total = target.setdefault(score, [0, 0, 0])
+                for k in range(3):
+                    total[k] += counts[k]
+    return {m: sorted(by_score.items()) for m, by_score in merged.items()}
+
+
+def cross_validate(positions):
+    """Per fold of games and per degree, the held-out log-likelihood per
+    position of the fit to the other folds."""
+    folds = [aggregate([p for p in positions if p[0] % FOLDS == f]) for f in range(FOLDS)]
+    scores = []
+    for f in range(FOLDS):
+        training = merge(folds[:f] + folds[f + 1 :])
+        held_out = folds[f]
+        scores.append([log_likelihood(held_out, params) / count(held_out) for params, _ in fits_by_degree(training)])
+    return scores
+
+
+def chosen_degree(fold_scores):
+    """The lowest degree within one standard error of the best, the error
+    taken from the per-fold differences to the best degree."""
+    degrees = range(MAX_DEGREE + 1)
+    means = [sum(fold[d] for fold in fold_scores) / FOLDS for d in degrees]
+    best = max(degrees, key=lambda d: means[d])
+    for d in degrees:
+        differences = [fold[best] - fold[d] for fold in fold_scores]
+        mean = sum(differences) / FOLDS
+        spread = math.sqrt(sum((x - mean) ** 2 for x in differences) / (FOLDS - 1) / FOLDS)
+        if mean <= spread:
+            return d
+    return best
+
+
+def print_degrees(fits, fold_scores, positions, degree):
+    print("degree  parameters  log-likelihood per position  cross-validated (5 folds of games)")
+    for d, (_, value) in enumerate(fits):
+        cv = sum(fold[d] for fold in fold_scores) / FOLDS
+        mark = "  <- chosen" if d == degree else ""
+        print(f"{d:6}  {2 * (d + 1):10}  {value / positions:27.6f}  {cv:.6f}{mark}")
+    gain = (fits[degree][1] - fits[0][1]) / positions
+    print(f"gain over a and b independent of the material: {gain:.6f} per position, {fits[degree][1] - fits[0][1]:.1f} in all")
+    print()
+
+
+def print_constants(params, positions, games):
+    degree = len(params) // 2 - 1
+    a = [PAWN * c for c in params[: degree + 1]]
+    b = [PAWN * c for c in params[degree + 1 :]]
+    print(f"// Win/draw/loss model fitted by tools/wdl_fit.py to {positions} positions of {games} self-play games.")
+    print("// P_win(s, M) = 1 / (1 + exp(-(s - a) / b)), P_loss(s, M) = P_win(-s, M), the draw the rest,")
+    print(f"// with a and b polynomials in m = clamp(M, {MATERIAL_MIN}, {MATERIAL_MAX}) / {MATERIAL_SCALE}, in centipawns:")
+    print("// a = WDL_A[0] + WDL_A[1] * m + ..., b likewise.")
+    print(f"constexpr int WDL_MATERIAL_MIN = {MATERIAL_MIN};")
+    print(f"constexpr int WDL_MATERIAL_MAX = {MATERIAL_MAX};")
+    print(f"constexpr double WDL_MATERIAL_SCALE = {MATERIAL_SCALE:.1f};")
+    print(f"constexpr std::array<double, {degree + 1}> WDL_A = {{{', '.join(f'{c:.6f}' for c in a)}}};")
+    print(f"constexpr std::array<double, {degree + 1}> WDL_B = {{{', '.join(f'{c:.6f}' for c in b)}}};")
+    print()
+    print("material M:  " + "".join(f"{m:7}" for m in SHOWN_MATERIALS))
+    print("a(M) in cp:  " + "".join(f"{PAWN * centre_and_width(params, m)[0]:7.1f}" for m in SHOWN_MATERIALS))
+    print("b(M) in cp:  " + "".join(f"{PAWN * centre_and_width(params, m)[1]:7.1f}" for m in SHOWN_MATERIALS))
+    print()
+
+
+def band_index(value, edges):
+    """The band [edges[i], edges[i + 1]) that holds value, the last one closed."""
+    for i in range(len(edges) - 1):
+        if value < edges[i + 1] or i == len(edges) - 2:
+            return i
+    return None
+
+
+def permille(values, total):
+    return "/".join(f"{round(1000 * v / total):4}" for v in values)
+
+
+def print_calibration(positions, params):
+    print("calibration: W/D/L of the side to move in permille, predicted (mean over the positions) and observed")
+    edges = [e / PAWN for e in SCORE_EDGES]
+    for low, high in MATERIAL_BANDS:
+        band = [p for p in positions if low <= p[2] < high]
+        title = f"M < {high}" if low == 0 else (f"M >= {low}" if high >= 1000 else f"{low} <= M < {high}")
+        print(f"{title}: {len(band)} positions of {len({p[0] for p in band})} games")
+        print("  score cp        positions  games  predicted W/D/L  observed W/D/L")
+        rows = [[0, set(), [0.0, 0.0, 0.0], [0, 0, 0]] for _ in range(len(edges) - 1)]
+        for game, score, material, result in band:
+            row = rows[band_index(score, edges)]
+            row[0] += 1
+            row[1].add(game)
+            a, b = centre_and_width(params, material)
+            for k, p in enumerate(probabilities(score, a, b)):
+                row[2][k] += p
+            row[3][result] += 1
+        for i, (n, games, predicted, observed) in enumerate(rows):
+            if n:
+                label = f"{SCORE_EDGES[i]}..{SCORE_EDGES[i + 1]}"
+                print(f"  {label:14} {n:10} {len(games):6}  {permille(predicted, n):15}  {permille(observed, n)}")
+        print()
+
+
+def main():
+    path = sys.argv[1] if len(sys.argv) > 1 else POSITIONS
+    positions = read_positions(path)
+    games = len({p[0] for p in positions})
+    totals = [sum(1 for p in positions if p[3] == k) for k in (WIN, DRAW, LOSS)]
+    print(f"{len(positions)} positions of {games} games (ply >= {MIN_PLY}, |score| <= {SCORE_LIMIT} cp, no mates)")
+    print(f"outcomes for the side to move: win {totals[0]}, draw {totals[1]}, loss {totals[2]}")
+    print()
+    fits = fits_by_degree(aggregate(positions))
+    fold_scores = cross_validate(positions)
+    degree = chosen_degree(fold_scores)
+    print_degrees(fits, fold_scores, len(positions), degree)
+    params = fits[degree][0]
+    print_constants(params, len(positions), games)
+    print_calibration(positions, params)
+
+
+if __name__ == "__main__":
+    main()
