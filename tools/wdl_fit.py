@@ -53,7 +53,7 @@ ARMIJO = 1e-4
 
 WIN, DRAW, LOSS = 0, 1, 2
 SCORE_EDGES = [-1500, -1000, -700, -500, -400, -300, -200, -100, 0, 100, 200, 300, 400, 500, 700, 1000, 1500]
-MATERIAL_BANDS = [(0, 20), (20, 40), (40, 60), (60, 1000)]
+MATERIAL_BANDS = [(0, 20), (20, 40), (40, 60), (60, math.inf)]
 SHOWN_MATERIALS = [10, 20, 30, 40, 50, 60, 70, 78]
 
 
@@ -61,11 +61,12 @@ def read_positions(path):
     """(game, score in pawns, material, outcome for the side to move) of
     every position that the fit uses."""
     positions = []
-    for row in csv.DictReader(open(path)):
-        score = int(row["score"])
-        if row["kind"] != "cp" or abs(score) > SCORE_LIMIT or int(row["ply"]) < MIN_PLY:
-            continue
-        positions.append((int(row["game"]), score / PAWN, int(row["material"]), outcome(row["result"], row["side"])))
+    with open(path, newline="") as file:
+        for row in csv.DictReader(file):
+            score = int(row["score"])
+            if row["kind"] != "cp" or abs(score) > SCORE_LIMIT or int(row["ply"]) < MIN_PLY:
+                continue
+            positions.append((int(row["game"]), score / PAWN, int(row["material"]), outcome(row["result"], row["side"])))
     return positions
 
 
@@ -262,26 +263,13 @@ def fits_by_degree(cells):
     return fits
 
 
-def merge(cells_list):
-    merged = {}
-    for cells in cells_list:
-        for material, scores in cells.items():
-            target = merged.setdefault(material, {})
-            for score, counts in scores:
-                total = target.setdefault(score, [0, 0, 0])
-                for k in range(3):
-                    total[k] += counts[k]
-    return {m: sorted(by_score.items()) for m, by_score in merged.items()}
-
-
 def cross_validate(positions):
     """Per fold of games and per degree, the held-out log-likelihood per
     position of the fit to the other folds."""
-    folds = [aggregate([p for p in positions if p[0] % FOLDS == f]) for f in range(FOLDS)]
     scores = []
     for f in range(FOLDS):
-        training = merge(folds[:f] + folds[f + 1 :])
-        held_out = folds[f]
+        training = aggregate([p for p in positions if p[0] % FOLDS != f])
+        held_out = aggregate([p for p in positions if p[0] % FOLDS == f])
         scores.append([log_likelihood(held_out, params) / count(held_out) for params, _ in fits_by_degree(training)])
     return scores
 
@@ -302,7 +290,7 @@ def chosen_degree(fold_scores):
 
 
 def print_degrees(fits, fold_scores, positions, degree):
-    print("degree  parameters  log-likelihood per position  cross-validated (5 folds of games)")
+    print(f"degree  parameters  log-likelihood per position  cross-validated ({FOLDS} folds of games)")
     for d, (_, value) in enumerate(fits):
         cv = sum(fold[d] for fold in fold_scores) / FOLDS
         mark = "  <- chosen" if d == degree else ""
@@ -334,10 +322,8 @@ def print_constants(params, positions, games):
 
 def band_index(value, edges):
     """The band [edges[i], edges[i + 1]) that holds value, the last one closed."""
-    for i in range(len(edges) - 1):
-        if value < edges[i + 1] or i == len(edges) - 2:
-            return i
-    return None
+    last = len(edges) - 2
+    return next((i for i in range(last) if value < edges[i + 1]), last)
 
 
 def permille(values, total):
@@ -349,7 +335,7 @@ def print_calibration(positions, params):
     edges = [e / PAWN for e in SCORE_EDGES]
     for low, high in MATERIAL_BANDS:
         band = [p for p in positions if low <= p[2] < high]
-        title = f"M < {high}" if low == 0 else (f"M >= {low}" if high >= 1000 else f"{low} <= M < {high}")
+        title = f"M < {high}" if low == 0 else (f"M >= {low}" if high == math.inf else f"{low} <= M < {high}")
         print(f"{title}: {len(band)} positions of {len({p[0] for p in band})} games")
         print("  score cp        positions  games  predicted W/D/L  observed W/D/L")
         rows = [[0, set(), [0.0, 0.0, 0.0], [0, 0, 0]] for _ in range(len(edges) - 1)]

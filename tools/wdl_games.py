@@ -330,9 +330,9 @@ def run_game(index):
     rng = random.Random(worker_settings["seed"] * 1000003 + index)
     opening = index % len(openings)
     fen = openings[opening]
+    moves = random_plies(worker_engines[0], fen, rng)
     for engine in worker_engines:
         engine.new_game()
-    moves = random_plies(worker_engines[0], fen, rng)
     random_count = len(moves)
     records, result, reason = play_game(worker_engines, fen, moves, worker_settings["nodes"])
     game = [index, opening + 1, random_count, len(moves), result, reason]
