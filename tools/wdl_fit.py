@@ -13,9 +13,9 @@ loses with P_loss(s, M) = P_win(-s, M), and draws otherwise. M is pawns +
 more than 78 only come from promotions. a and b are polynomials in
 m = M / 78, so that m = 1 is the material of the starting position.
 
-Positions before ply 16 (from the opening line's position) are skipped, since
-the random opening plies and the lines' own moves make them the games'
-choice rather than the engine's; so are mate scores and scores beyond 1500
+Positions before ply 16 (from the opening line's position) are skipped: those
+of the games that share an opening line are much alike, so they would count
+one position many times over. So are mate scores and scores beyond 1500
 centipawns, which the adjudication cuts short and which the model need not
 tell apart (they are all but won or lost).
 
@@ -23,8 +23,9 @@ The parameters maximise the likelihood of the outcomes by Fisher scoring:
 Newton's method with the expected Hessian, which is positive definite, and a
 backtracking line search. Scores are in pawns inside the fit so that the
 parameters are of order one. The degree of the polynomials (the same for a
-and b) is chosen by cross-validation over games: the lowest degree whose
-held-out log-likelihood is within one standard error of the best one's.
+and b, 0 to 4) is chosen by cross-validation over games, since the positions
+of one game share its result and are far from independent: the lowest degree
+whose held-out log-likelihood is within one standard error of the best one's.
 Degree 0 is the model whose a and b do not depend on the material.
 """
 
@@ -38,7 +39,8 @@ SCORE_LIMIT = 1500
 MATERIAL_MIN, MATERIAL_MAX = 10, 78
 MATERIAL_SCALE = 78
 PAWN = 100
-MAX_DEGREE = 3
+# One degree past the cubic, so that the table shows whether more helps.
+MAX_DEGREE = 4
 FOLDS = 5
 
 # Fisher scoring from this start: a draw band of a pawn either side, as wide
