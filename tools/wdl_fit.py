@@ -9,9 +9,11 @@ the board, wins with the chance
     P_win(s, M) = 1 / (1 + exp(-(s - a(M)) / b(M))),
 loses with P_loss(s, M) = P_win(-s, M), and draws otherwise. M is pawns +
 3 * (knights + bishops) + 5 * rooks + 9 * queens of both sides, clamped to
-[10, 78]: fewer than 10 points are rare in the games and play like 10, and
-more than 78 only come from promotions. a and b are polynomials in
-m = M / 78, so that m = 1 is the material of the starting position.
+[10, 78]: below 10 points only a few pieces are left, each combination a
+case of its own (a rook mates alone, a knight cannot), which no smooth curve
+in M follows, so they share the model of M = 10; more than 78 only comes from
+promotions. a and b are polynomials in m = M / 78, so that m = 1 is the
+material of the starting position.
 
 Positions before ply 16 (from the opening line's position) are skipped: those
 of the games that share an opening line are much alike, so they would count
