@@ -24,11 +24,13 @@ tell apart (they are all but won or lost).
 The parameters maximise the likelihood of the outcomes by Fisher scoring:
 Newton's method with the expected Hessian, which is positive definite, and a
 backtracking line search. Scores are in pawns inside the fit so that the
-parameters are of order one. The degree of the polynomials (the same for a
-and b, 0 to 4) is chosen by cross-validation over games, since the positions
-of one game share its result and are far from independent: the lowest degree
-whose held-out log-likelihood is within one standard error of the best one's.
-Degree 0 is the model whose a and b do not depend on the material.
+parameters are of order one. The degrees of the two polynomials (0 to 4) are
+chosen by cross-validation over games, since the positions of one game share
+its result and are far from independent: starting from a and b that do not
+depend on the material, each step raises the degree of a or of b, whichever
+gains more held-out log-likelihood, and only while the gain exceeds its
+standard error over the folds. The output compares the chosen model with the
+one whose a and b do not depend on the material.
 """
 
 import csv
@@ -40,13 +42,15 @@ MIN_PLY = 16
 SCORE_LIMIT = 1500
 MATERIAL_MIN, MATERIAL_MAX = 10, 78
 MATERIAL_SCALE = 78
+# The fit works in pawns, so that its parameters are of order one.
 PAWN = 100
-# One degree past the cubic, so that the table shows whether more helps.
+# Low degrees only: higher ones swing at the ends of the range, where the
+# positions are fewest, more than they follow the data.
 MAX_DEGREE = 4
 FOLDS = 5
 
-# Fisher scoring from this start: a draw band of a pawn either side, as wide
-# again before a win is sure.
+# Fisher scoring starts from a = b = one pawn, a model under which every
+# outcome has a fair chance.
 START_A, START_B = 1.0, 1.0
 MAX_ITERATIONS = 100
 MAX_HALVINGS = 40
@@ -94,17 +98,18 @@ def aggregate(positions):
     return {m: sorted((s, c) for s, c in by_score.items()) for m, by_score in cells.items()}
 
 
-def powers(material, degree):
+def powers(material, count):
+    """1, m, m^2, ... for the material M, count of them."""
     m = clamped(material) / MATERIAL_SCALE
-    return [m**k for k in range(degree + 1)]
+    return [m**k for k in range(count)]
 
 
-def centre_and_width(params, material):
-    """a(M) and b(M) for parameters a0..ad, b0..bd."""
-    degree = len(params) // 2 - 1
-    phi = powers(material, degree)
-    a = sum(c * p for c, p in zip(params[: degree + 1], phi))
-    b = sum(c * p for c, p in zip(params[degree + 1 :], phi))
+def centre_and_width(model, material):
+    """a(M) and b(M) of a model (the coefficients of a, those of b)."""
+    a_coefficients, b_coefficients = model
+    phi = powers(material, max(len(a_coefficients), len(b_coefficients)))
+    a = sum(c * p for c, p in zip(a_coefficients, phi))
+    b = sum(c * p for c, p in zip(b_coefficients, phi))
     return a, b
 
 
@@ -123,11 +128,11 @@ def probabilities(score, a, b):
     return sigmoid(x), draw, sigmoid(y)
 
 
-def feasible(params):
+def feasible(model):
     """Whether the model is a distribution over the whole clamped range:
     a positive width, and a positive centre so that the draw is positive."""
     for material in range(MATERIAL_MIN, MATERIAL_MAX + 1):
-        a, b = centre_and_width(params, material)
+        a, b = centre_and_width(model, material)
         if a <= 0 or b <= 0:
             return False
     return True
@@ -147,12 +152,12 @@ def log_probabilities(score, a, b):
     return log_sigmoid(x), draw, log_sigmoid(y)
 
 
-def log_likelihood(cells, params):
-    if not feasible(params):
+def log_likelihood(cells, model):
+    if not feasible(model):
         return -math.inf
     total = 0.0
     for material, scores in cells.items():
-        a, b = centre_and_width(params, material)
+        a, b = centre_and_width(model, material)
         for score, counts in scores:
             for log_p, n in zip(log_probabilities(score, a, b), counts):
                 total += n * log_p
@@ -170,16 +175,17 @@ def slopes(score, a, b):
     return (win, draw, loss), ((win_a, win_b), (-win_a - loss_a, -win_b - loss_b), (loss_a, loss_b))
 
 
-def gradient_and_fisher(cells, params):
+def gradient_and_fisher(cells, model):
     """The log-likelihood's gradient and its expected negative Hessian in the
-    parameters, summed per material in a and b first, then spread over the
-    polynomials' coefficients."""
-    degree = len(params) // 2 - 1
-    size = len(params)
+    model's coefficients (those of a, then those of b), summed per material
+    in a and b first, then spread over the coefficients."""
+    # Coefficient i is that of m^power in a (curve 0) or in b (curve 1).
+    terms = [(0, k) for k in range(len(model[0]))] + [(1, k) for k in range(len(model[1]))]
+    size = len(terms)
     gradient = [0.0] * size
     fisher = [[0.0] * size for _ in range(size)]
     for material, scores in cells.items():
-        a, b = centre_and_width(params, material)
+        a, b = centre_and_width(model, material)
         g = [0.0, 0.0]
         f = [[0.0, 0.0], [0.0, 0.0]]
         for score, counts in scores:
@@ -195,13 +201,11 @@ def gradient_and_fisher(cells, params):
                 f[0][1] += n * da * db / p
                 f[1][1] += n * db * db / p
         f[1][0] = f[0][1]
-        phi = powers(material, degree)
-        for i in range(size):
-            gi, pi = divmod(i, degree + 1)
-            gradient[i] += g[gi] * phi[pi]
-            for j in range(size):
-                gj, pj = divmod(j, degree + 1)
-                fisher[i][j] += f[gi][gj] * phi[pi] * phi[pj]
+        phi = powers(material, size)
+        for i, (curve_i, power_i) in enumerate(terms):
+            gradient[i] += g[curve_i] * phi[power_i]
+            for j, (curve_j, power_j) in enumerate(terms):
+                fisher[i][j] += f[curve_i][curve_j] * phi[power_i] * phi[power_j]
     return gradient, fisher
 
 
@@ -226,88 +230,124 @@ def count(cells):
     return sum(sum(c) for scores in cells.values() for _, c in scores)
 
 
+def flat(model):
+    return model[0] + model[1]
+
+
+def shaped(vector, model):
+    """The vector's coefficients as a model of the same degrees as model."""
+    size_a = len(model[0])
+    return vector[:size_a], vector[size_a:]
+
+
 def fit(cells, start):
-    """The maximum-likelihood parameters, by Fisher scoring from start."""
-    params = list(start)
-    value = log_likelihood(cells, params)
+    """The maximum-likelihood model, by Fisher scoring from the model start."""
+    model = start
+    value = log_likelihood(cells, model)
     positions = count(cells)
     for _ in range(MAX_ITERATIONS):
-        gradient, fisher = gradient_and_fisher(cells, params)
+        gradient, fisher = gradient_and_fisher(cells, model)
         step = solve(fisher, gradient)
         slope = sum(g * s for g, s in zip(gradient, step))
         if slope / positions < TOLERANCE:
             break
         t = 1.0
         for _ in range(MAX_HALVINGS):
-            trial = [p + t * s for p, s in zip(params, step)]
+            trial = shaped([p + t * s for p, s in zip(flat(model), step)], model)
             trial_value = log_likelihood(cells, trial)
             if trial_value >= value + ARMIJO * t * slope:
                 break
             t /= 2
         else:
             break
-        params, value = trial, trial_value
-    return params, value
+        model, value = trial, trial_value
+    return model, value
 
 
-def raised(params):
-    """The parameters of one degree more that describe the same model."""
-    degree = len(params) // 2 - 1
-    return params[: degree + 1] + [0.0] + params[degree + 1 :] + [0.0]
+def degrees(model):
+    return len(model[0]) - 1, len(model[1]) - 1
 
 
-def fits_by_degree(cells):
-    """The fit of every degree up to MAX_DEGREE, each starting from the one below."""
-    fits = []
-    start = [START_A, START_B]
-    for _ in range(MAX_DEGREE + 1):
-        params, value = fit(cells, start)
-        fits.append((params, value))
-        start = raised(params)
-    return fits
+def padded(model, target):
+    """The model with zero coefficients up to the degrees target: the same
+    curves, a start for the fit of those degrees."""
+    return tuple(c + [0.0] * (d + 1 - len(c)) for c, d in zip(model, target))
 
 
-def cross_validate(positions):
-    """Per fold of games and per degree, the held-out log-likelihood per
-    position of the fit to the other folds."""
-    scores = []
-    for f in range(FOLDS):
-        training = aggregate([p for p in positions if p[0] % FOLDS != f])
-        held_out = aggregate([p for p in positions if p[0] % FOLDS == f])
-        scores.append([log_likelihood(held_out, params) / count(held_out) for params, _ in fits_by_degree(training)])
-    return scores
+def folds_of(positions):
+    """(training cells, held-out cells) for each fold of games."""
+    return [
+        (aggregate([p for p in positions if p[0] % FOLDS != f]), aggregate([p for p in positions if p[0] % FOLDS == f]))
+        for f in range(FOLDS)
+    ]
 
 
-def chosen_degree(fold_scores):
-    """The lowest degree within one standard error of the best, the error
-    taken from the per-fold differences to the best degree."""
-    degrees = range(MAX_DEGREE + 1)
-    means = [sum(fold[d] for fold in fold_scores) / FOLDS for d in degrees]
-    best = max(degrees, key=lambda d: means[d])
-    for d in degrees:
-        differences = [fold[best] - fold[d] for fold in fold_scores]
-        mean = sum(differences) / FOLDS
-        spread = math.sqrt(sum((x - mean) ** 2 for x in differences) / (FOLDS - 1) / FOLDS)
-        if mean <= spread:
-            return d
-    return best
+def cross_validated(folds, target, starts):
+    """The fits of degrees target to each fold's training games, from the
+    fold's model in starts, and their log-likelihoods per position on the
+    fold's held-out games."""
+    models, scores = [], []
+    for (training, held_out), start in zip(folds, starts):
+        model, _ = fit(training, padded(start, target))
+        models.append(model)
+        scores.append(log_likelihood(held_out, model) / count(held_out))
+    return models, scores
 
 
-def print_degrees(fits, fold_scores, positions, degree):
-    print(f"degree  parameters  log-likelihood per position  cross-validated ({FOLDS} folds of games)")
-    for d, (_, value) in enumerate(fits):
-        cv = sum(fold[d] for fold in fold_scores) / FOLDS
-        mark = "  <- chosen" if d == degree else ""
-        print(f"{d:6}  {2 * (d + 1):10}  {value / positions:27.6f}  {cv:.6f}{mark}")
-    gain = (fits[degree][1] - fits[0][1]) / positions
-    print(f"gain over a and b independent of the material: {gain:.6f} per position, {fits[degree][1] - fits[0][1]:.1f} in all")
+def mean_and_error(values):
+    """The mean and its standard error."""
+    mean = sum(values) / len(values)
+    variance = sum((x - mean) ** 2 for x in values) / (len(values) - 1)
+    return mean, math.sqrt(variance / len(values))
+
+
+def select_degrees(positions):
+    """The degrees of a and b by forward selection: from constant a and b,
+    each step raises the degree of a or of b, whichever gains more held-out
+    log-likelihood, while that gain exceeds its standard error over the
+    folds. Returns the chosen degrees, a fold's model of them and the steps
+    tried, as (degrees, held-out log-likelihood per position, gain, error,
+    taken)."""
+    folds = folds_of(positions)
+    current = (0, 0)
+    models, scores = cross_validated(folds, current, [([START_A], [START_B])] * FOLDS)
+    steps = [(current, sum(scores) / FOLDS, None, None, True)]
+    while True:
+        tries = []
+        for target in [(current[0] + 1, current[1]), (current[0], current[1] + 1)]:
+            if max(target) <= MAX_DEGREE:
+                tries.append((target, *cross_validated(folds, target, models)))
+        if not tries:
+            return current, models[0], steps
+        target, new_models, new_scores = max(tries, key=lambda t: sum(t[2]))
+        gain, error = mean_and_error([new - old for new, old in zip(new_scores, scores)])
+        for other, _, other_scores in tries:
+            if other != target:
+                steps.append((other, sum(other_scores) / FOLDS, None, None, False))
+        taken = gain > error
+        steps.append((target, sum(new_scores) / FOLDS, gain, error, taken))
+        if not taken:
+            return current, models[0], steps
+        current, models, scores = target, new_models, new_scores
+
+
+def print_selection(steps, chosen, chosen_value, constant_value, positions):
+    print(f"forward selection of the degrees, held-out log-likelihood per position over {FOLDS} folds of games:")
+    print("  a  b  parameters  held-out     gain over the step before")
+    for (degree_a, degree_b), value, gain, error, taken in steps:
+        if gain is None:
+            note = "" if taken else "(the other way gained less)"
+        else:
+            note = f"{gain:+.6f} +- {error:.6f}" + ("" if taken else "  not taken: within its error")
+        print(f"  {degree_a}  {degree_b}  {degree_a + degree_b + 2:10}  {value:.6f}    {note}")
+    print(f"chosen: a of degree {chosen[0]}, b of degree {chosen[1]}")
+    print(f"log-likelihood per position on all the positions: {chosen_value / positions:.6f} for the chosen model,")
+    print(f"{constant_value / positions:.6f} for a and b independent of the material: a gain of {(chosen_value - constant_value) / positions:.6f}")
     print()
 
 
-def print_constants(params, positions, games):
-    degree = len(params) // 2 - 1
-    a = [PAWN * c for c in params[: degree + 1]]
-    b = [PAWN * c for c in params[degree + 1 :]]
+def print_constants(model, positions, games):
+    a, b = ([PAWN * c for c in curve] for curve in model)
     print(f"// Win/draw/loss model fitted by tools/wdl_fit.py to {positions} positions of {games} self-play games.")
     print("// P_win(s, M) = 1 / (1 + exp(-(s - a) / b)), P_loss(s, M) = P_win(-s, M), the draw the rest,")
     print(f"// with a and b polynomials in m = clamp(M, {MATERIAL_MIN}, {MATERIAL_MAX}) / {MATERIAL_SCALE}, in centipawns:")
@@ -315,12 +355,12 @@ def print_constants(params, positions, games):
     print(f"constexpr int WDL_MATERIAL_MIN = {MATERIAL_MIN};")
     print(f"constexpr int WDL_MATERIAL_MAX = {MATERIAL_MAX};")
     print(f"constexpr double WDL_MATERIAL_SCALE = {MATERIAL_SCALE:.1f};")
-    print(f"constexpr std::array<double, {degree + 1}> WDL_A = {{{', '.join(f'{c:.6f}' for c in a)}}};")
-    print(f"constexpr std::array<double, {degree + 1}> WDL_B = {{{', '.join(f'{c:.6f}' for c in b)}}};")
+    print(f"constexpr std::array<double, {len(a)}> WDL_A = {{{', '.join(f'{c:.6f}' for c in a)}}};")
+    print(f"constexpr std::array<double, {len(b)}> WDL_B = {{{', '.join(f'{c:.6f}' for c in b)}}};")
     print()
     print("material M:  " + "".join(f"{m:7}" for m in SHOWN_MATERIALS))
-    print("a(M) in cp:  " + "".join(f"{PAWN * centre_and_width(params, m)[0]:7.1f}" for m in SHOWN_MATERIALS))
-    print("b(M) in cp:  " + "".join(f"{PAWN * centre_and_width(params, m)[1]:7.1f}" for m in SHOWN_MATERIALS))
+    print("a(M) in cp:  " + "".join(f"{PAWN * centre_and_width(model, m)[0]:7.1f}" for m in SHOWN_MATERIALS))
+    print("b(M) in cp:  " + "".join(f"{PAWN * centre_and_width(model, m)[1]:7.1f}" for m in SHOWN_MATERIALS))
     print()
 
 
@@ -334,7 +374,7 @@ def permille(values, total):
     return "/".join(f"{round(1000 * v / total):4}" for v in values)
 
 
-def print_calibration(positions, params):
+def print_calibration(positions, model):
     print("calibration: W/D/L of the side to move in permille, predicted (mean over the positions) and observed")
     edges = [e / PAWN for e in SCORE_EDGES]
     for low, high in MATERIAL_BANDS:
@@ -347,7 +387,7 @@ def print_calibration(positions, params):
             row = rows[band_index(score, edges)]
             row[0] += 1
             row[1].add(game)
-            a, b = centre_and_width(params, material)
+            a, b = centre_and_width(model, material)
             for k, p in enumerate(probabilities(score, a, b)):
                 row[2][k] += p
             row[3][result] += 1
@@ -366,13 +406,13 @@ def main():
     print(f"{len(positions)} positions of {games} games (ply >= {MIN_PLY}, |score| <= {SCORE_LIMIT} cp, no mates)")
     print(f"outcomes for the side to move: win {totals[0]}, draw {totals[1]}, loss {totals[2]}")
     print()
-    fits = fits_by_degree(aggregate(positions))
-    fold_scores = cross_validate(positions)
-    degree = chosen_degree(fold_scores)
-    print_degrees(fits, fold_scores, len(positions), degree)
-    params = fits[degree][0]
-    print_constants(params, len(positions), games)
-    print_calibration(positions, params)
+    chosen, start, steps = select_degrees(positions)
+    cells = aggregate(positions)
+    model, value = fit(cells, start)
+    _, constant_value = fit(cells, ([START_A], [START_B]))
+    print_selection(steps, chosen, value, constant_value, len(positions))
+    print_constants(model, len(positions), games)
+    print_calibration(positions, model)
 
 
 if __name__ == "__main__":
