@@ -3,6 +3,7 @@
 prints its constants for the engine with a calibration table.
 
 Usage: tools/wdl_fit.py [POSITIONS]   (default build/wdl/positions.csv)
+It takes some 4 minutes for the 3600 games of tools/wdl_games.py's default.
 
 The model: the side to move, with a score of s centipawns and material M on
 the board, wins with the chance
@@ -341,6 +342,8 @@ def print_selection(steps, chosen, chosen_value, constant_value, positions):
             note = f"{gain:+.6f} +- {error:.6f}" + ("" if taken else "  not taken: within its error")
         print(f"  {degree_a}  {degree_b}  {degree_a + degree_b + 2:10}  {value:.6f}    {note}")
     print(f"chosen: a of degree {chosen[0]}, b of degree {chosen[1]}")
+    if MAX_DEGREE in chosen:
+        print(f"(no degree above {MAX_DEGREE} is tried)")
     print(f"log-likelihood per position on all the positions: {chosen_value / positions:.6f} for the chosen model,")
     print(f"{constant_value / positions:.6f} for a and b independent of the material: a gain of {(chosen_value - constant_value) / positions:.6f}")
     print()

@@ -13,7 +13,7 @@ Threads 1 and every other option at its default (so Contempt 25). Games run
 side by side, one per worker process (default 12, fewer on a smaller
 machine), each worker keeping its two engines from game to game and sending
 ucinewgame before each one. The default 3600 games take about half an hour
-on 12 workers (some 2 games a second).
+on 12 workers (35 minutes on a busy 15-core machine).
 
 Openings: game i starts from line i of tools/openings.epd (again from the top
 after the last line), then 4 to 8 random plies so that no two games are
