@@ -154,6 +154,8 @@ def log_probabilities(score, a, b):
 
 
 def log_likelihood(cells, model):
+    """The log-likelihood of the cells' outcomes, minus infinity for a model
+    that is no distribution somewhere."""
     if not feasible(model):
         return -math.inf
     total = 0.0
@@ -192,12 +194,12 @@ def gradient_and_fisher(cells, model):
         for score, counts in scores:
             probs, derivs = slopes(score, a, b)
             n = sum(counts)
-            for p, (da, db), count in zip(probs, derivs, counts):
+            for p, (da, db), observed in zip(probs, derivs, counts):
                 # A probability that underflowed adds nothing that a double holds.
                 if p <= 0:
                     continue
-                g[0] += count * da / p
-                g[1] += count * db / p
+                g[0] += observed * da / p
+                g[1] += observed * db / p
                 f[0][0] += n * da * da / p
                 f[0][1] += n * da * db / p
                 f[1][1] += n * db * db / p
@@ -263,10 +265,6 @@ def fit(cells, start):
             break
         model, value = trial, trial_value
     return model, value
-
-
-def degrees(model):
-    return len(model[0]) - 1, len(model[1]) - 1
 
 
 def padded(model, target):

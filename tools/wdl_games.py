@@ -213,10 +213,11 @@ def insufficient_material(placement):
 def opening_fens(path):
     """The positions of an EPD file as FENs with move counters."""
     fens = []
-    for line in open(path):
-        fields = line.split()
-        if len(fields) >= 4:
-            fens.append(" ".join(fields[:4]) + " 0 1")
+    with open(path) as file:
+        for line in file:
+            fields = line.split()
+            if len(fields) >= 4:
+                fens.append(" ".join(fields[:4]) + " 0 1")
     return fens
 
 
