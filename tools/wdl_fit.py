@@ -337,7 +337,7 @@ def print_selection(steps, chosen, chosen_value, constant_value, positions):
         if gain is None:
             note = "" if taken else "(the other way gained less)"
         else:
-            note = f"{gain:+.6f} +- {error:.6f}" + ("" if taken else "  not taken: within its error")
+            note = f"{gain:+.6f} +- {error:.6f}" + ("" if taken else "  not taken: no more than its error")
         print(f"  {degree_a}  {degree_b}  {degree_a + degree_b + 2:10}  {value:.6f}    {note}")
     print(f"chosen: a of degree {chosen[0]}, b of degree {chosen[1]}")
     if MAX_DEGREE in chosen:
