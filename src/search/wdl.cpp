@@ -4,6 +4,7 @@
 #include "search/wdl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,19 +13,26 @@
 namespace {
 
 constexpr int MATERIAL_WEIGHT[5] = {1, 3, 3, 5, 9};
-// The range the fit saw; beyond it the curves are held at its ends.
+
+// Fitted by tools/wdl_fit.py to 541152 positions (ply 16 on, |score| up to
+// 1500, no mates) of 3600 self-play games of tools/wdl_games.py: 100000 nodes
+// a move, one thread, Hash 16, default options, openings from
+// tools/openings.epd and 4 to 8 random plies. The centre a is a quartic in
+// m = material / 78 (the start), the width b a constant, both in centipawns;
+// below 10 the curves are held where they are at 10, and a stays above 0 over
+// the range, so a win and a loss never sum past certainty.
 constexpr int MATERIAL_MIN = 10, MATERIAL_MAX = 78;
-constexpr double MATERIAL_SCALE = 58.0;
+constexpr double MATERIAL_SCALE = 78.0;
+constexpr std::array<double, 5> CENTRE = {561.217935, -3252.296871, 8027.276857, -8578.803323, 3301.252408};
+constexpr double WIDTH = 66.556263;
 
-// Centre and width as polynomials in material / MATERIAL_SCALE, lowest power first.
-constexpr double CENTRE[] = {150.0, 0.0, 0.0, 0.0};
-constexpr double WIDTH[] = {60.0, 0.0, 0.0, 0.0};
-
-double polynomial(const double (&c)[4], double x) { return ((c[3] * x + c[2]) * x + c[1]) * x + c[0]; }
-
-double win_chance(int score, double m) {
-  return 1.0 / (1.0 + std::exp(-(score - polynomial(CENTRE, m)) / polynomial(WIDTH, m)));
+double centre(double m) {
+  double a = 0;
+  for (auto c = CENTRE.rbegin(); c != CENTRE.rend(); ++c) a = a * m + *c;
+  return a;
 }
+
+double win_chance(int score, double m) { return 1.0 / (1.0 + std::exp(-(score - centre(m)) / WIDTH)); }
 
 }  // namespace
 
