@@ -1,6 +1,6 @@
 // Pawn structure, king shelter and passed pawns. Whatever depends only on the
-// pawns and the kings is cached by pawn key; the passed pawns are then scored
-// against the rest of the position on every call.
+// pawns and the kings is cached by pawn key (the driver keeps the cache); the
+// passed pawns are then scored against the rest of the position on every call.
 #include <algorithm>
 
 #include "eval/terms.h"
@@ -29,7 +29,8 @@ Square nearest_home(Color c, Bitboard pawns) { return c == WHITE ? lsb(pawns) : 
 Square promotion_square(Color c, Square s) { return make_square(file_of(s), c == WHITE ? 7 : 0); }
 
 // How freely the passed pawn of c on sq can advance, given the pieces.
-void score_passer(const Board& b, EvalContext& ctx, Square sq) {
+void score_passer(EvalContext& ctx, Square sq) {
+  const Board& b = *ctx.board;
   const GameState& st = *b.st;
   const Color c = color_on(b, sq), o = c ^ 1;
 
@@ -65,27 +66,6 @@ void score_passer(const Board& b, EvalContext& ctx, Square sq) {
 
 }  // namespace
 
-void eval_pawns(EvalContext& ctx) {
-  const Board& b = *ctx.board;
-  const uint64_t key = pawn_entry_key(b);
-  PawnEntry& entry = ctx.pawns->entry(b);
-  Bitboard passed = 0;
-  if (entry.key == key) {
-    ctx.acc[WHITE] += entry.score;
-    passed = entry.passed;
-  } else {
-    const ScorePair before = ctx.acc[WHITE] - ctx.acc[BLACK];
-    for (Color c : {WHITE, BLACK}) {
-      set_side(ctx, c);
-      passed |= pawn_structure(ctx);
-    }
-    entry.key = key;
-    entry.score = ctx.acc[WHITE] - ctx.acc[BLACK] - before;
-    entry.passed = passed;
-  }
-  while (passed) score_passer(b, ctx, pop_lsb(passed));
-}
-
 Bitboard pawn_structure(EvalContext& ctx) {
   const Board& b = *ctx.board;
   const Color us = ctx.us, them = ctx.them;
@@ -94,7 +74,6 @@ Bitboard pawn_structure(EvalContext& ctx) {
   ScorePair& acc = ctx.acc[us];
   Bitboard passed = 0;
 
-  king_shelter(ctx);
   for (Bitboard set = ctx.our_pawns; set;) {
     const Square sq = pop_lsb(set);
     const Square stop = sq + forward(us);
@@ -118,12 +97,13 @@ Bitboard pawn_structure(EvalContext& ctx) {
       acc -= open ? ISOLATED_OPEN : ISOLATED_CLOSED;
     }
 
-    if (is_passed) {
-      passed |= bit(sq);
-      passed_pawn_value(ctx, sq, acc);
-    }
+    if (is_passed) passed |= bit(sq);
   }
   return passed;
+}
+
+void passed_pawns(EvalContext& ctx, Bitboard passed) {
+  while (passed) passed_pawn_value(ctx, pop_lsb(passed), ctx.acc[ctx.us]);
 }
 
 void king_shelter(EvalContext& ctx) {
@@ -172,4 +152,8 @@ void passed_pawn_value(const EvalContext& ctx, Square sq, ScorePair& out) {
     if (r == 4) steps |= pawn_attacks[them][sq - forward(us)];
     out.eg += 2 * k * popcount(steps & pawn_push(us, ctx.our_pawns));
   }
+}
+
+void passed_pawn_paths(EvalContext& ctx, Bitboard passed) {
+  while (passed) score_passer(ctx, pop_lsb(passed));
 }

@@ -14,7 +14,6 @@
 struct EvalContext {
   int32_t scale;  // sixteenths
   const Board* board;
-  PawnCache* pawns;
   ScorePair acc[2];
   Color us, them;
   Square our_king, their_king;
@@ -48,17 +47,22 @@ constexpr uint64_t KBNK[2] = {BARE_KINGS | material_count(WHITE, BISHOP) | mater
 constexpr Bitboard light_squares = 0x55aa55aa55aa55aaULL;
 constexpr Bitboard dark_squares = 0xaa55aa55aa55aa55ULL;
 
-// eval.cpp
+// eval.cpp: the driver, which also keeps the pawn terms in the pawn cache.
 void eval_material(EvalContext& ctx);
+void eval_piece_pairs(EvalContext& ctx);
 int interpolate(const EvalContext& ctx);
 
-// pawns.cpp: pawn structure and king shelter, cached by pawn key.
-void eval_pawns(EvalContext& ctx);
-Bitboard pawn_structure(EvalContext& ctx);
+// pawns.cpp: the terms of the pawns and the kings alone, then the passed pawns
+// against the pieces.
 void king_shelter(EvalContext& ctx);
+// Returns the passed pawns of ctx.us, which passed_pawns() then scores.
+Bitboard pawn_structure(EvalContext& ctx);
+void passed_pawns(EvalContext& ctx, Bitboard passed);
 void passed_pawn_value(const EvalContext& ctx, Square sq, ScorePair& out);
+// The passed pawns of both colours against the pieces: not cached.
+void passed_pawn_paths(EvalContext& ctx, Bitboard passed);
 
-// pieces.cpp: mobility, king safety, piece placement and threats.
+// pieces.cpp: mobility, king safety, rooks, trapped pieces and threats.
 // king_exposure[c][s]: the distance from s to the nearer of b1 and e1, of b8
 // and e8 for Black.
 inline constexpr auto king_exposure = [] {
@@ -71,7 +75,9 @@ inline constexpr auto king_exposure = [] {
 }();
 void eval_mobility(EvalContext& ctx);
 void eval_king_safety(EvalContext& ctx);
-void eval_pieces(EvalContext& ctx);
+void eval_rooks(EvalContext& ctx);
+void eval_trapped_pieces(EvalContext& ctx);
+void eval_threats(EvalContext& ctx);
 
 // endgame.cpp: drawish material and a few endings the general terms misjudge.
 void compute_scale(EvalContext& ctx);

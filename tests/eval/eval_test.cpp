@@ -19,7 +19,7 @@ TEST(Evaluate, StartPositionIsExactlyEven) {
 TEST(Material, BishopPairAndRookPair) {
   struct Case {
     const char* fen;
-    ScorePair beyond_psq;
+    ScorePair pairs;
   };
   const Case cases[] = {
       {"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", {40, 60}},
@@ -29,7 +29,7 @@ TEST(Material, BishopPairAndRookPair) {
   };
   for (const Case& c : cases) {
     Probe probe(c.fen);
-    EXPECT_EQ(probe.run(eval_material) - probe.board->st->psq[WHITE], c.beyond_psq) << c.fen;
+    EXPECT_EQ(probe.run(eval_piece_pairs), c.pairs) << c.fen;
   }
 }
 
