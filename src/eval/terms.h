@@ -80,7 +80,8 @@ void eval_trapped_pieces(EvalContext& ctx);
 void eval_threats(EvalContext& ctx);
 
 // endgame.cpp: drawish material and a few endings the general terms misjudge.
-void compute_scale(EvalContext& ctx);
+// Sets ctx.scale, and says why.
+ScaleCause compute_scale(EvalContext& ctx);
 bool kbpk_is_draw(const Board& b);
 void eval_kbnk(EvalContext& ctx);
 
