@@ -1,7 +1,9 @@
 // The evaluation driver: terms per colour into two accumulators, then the
 // opening and endgame differences blended by the game phase. One template
-// runs the terms for evaluate(), and for explain_evaluation() with a record
-// of each term: the two cannot come apart.
+// runs the terms for evaluate() and, with a record of each term, for
+// explain_evaluation(), so the two cannot come apart. The record is a type
+// rather than a pointer in the context: evaluate()'s record does nothing, and
+// its calls compile away, where a pointer would be tested at every term.
 #include "eval/eval.h"
 
 #include "eval/terms.h"

@@ -254,7 +254,7 @@ std::string run_engine(const std::string& input) {
   return output;
 }
 
-TEST(EvalCommand, PrintsTheDiagramTheFenAndTheScore) {
+TEST(EvalCommand, PrintsTheDiagramTheFenTheTermsAndTheScore) {
   // The side to move's bonus of 4 is part of the printed score.
   EXPECT_EQ(run_engine("position startpos\\neval\\nquit\\n"),
             " r n b q k b n r\n"
@@ -266,6 +266,26 @@ TEST(EvalCommand, PrintsTheDiagramTheFenAndTheScore) {
             " P P P P P P P P\n"
             " R N B Q K B N R\n"
             "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"
+            "                                       White           Black   White - Black\n"
+            "term                         opening endgame opening endgame opening endgame\n"
+            "material and piece-squares      3927    4120    3927    4120       0       0\n"
+            "bishop and rook pairs             28      48      28      48       0       0\n"
+            "pawn structure                    40       0      40       0       0       0\n"
+            "king shelter and pawn storm        0       0       0       0       0       0\n"
+            "passed pawns                       0       0       0       0       0       0\n"
+            "passed pawns' paths                0       0       0       0       0       0\n"
+            "mobility                         -72     -96     -72     -96       0       0\n"
+            "king safety                        0       0       0       0       0       0\n"
+            "rooks                            -20       0     -20       0       0       0\n"
+            "trapped pieces                     0       0       0       0       0       0\n"
+            "threats                            0       0       0       0       0       0\n"
+            "total                           3903    4072    3903    4072       0       0\n"
+            "phase           989/1024 to the opening, 35/1024 to the endgame\n"
+            "blend           (0 * 989 + 0 * 35) / 1024 = 0\n"
+            "scale           16/16, nothing drawish: 0 * 16 / 16 = 0\n"
+            "side to move    White: 0\n"
+            "hanging pieces  none: 0\n"
+            "tempo           +4\n"
             "eval = 4\n");
 }
 
