@@ -155,12 +155,7 @@ TEST(Breakdown, EachRowIsWhatItsTermGives) {
       {EvalTerm::PIECE_PAIRS, eval_piece_pairs},
       {EvalTerm::PAWN_STRUCTURE, [](EvalContext& ctx) { pawn_structure(ctx); }},
       {EvalTerm::KING_SHELTER, king_shelter},
-      {EvalTerm::PASSED_PAWNS,
-       [](EvalContext& ctx) {
-         const Bitboard passed = pawn_structure(ctx);
-         ctx.acc[ctx.us] = {};
-         passed_pawns(ctx, passed);
-       }},
+      {EvalTerm::PASSED_PAWNS, [](EvalContext& ctx) { ctx.acc[ctx.us] = pawn_structure(ctx).value; }},
       {EvalTerm::MOBILITY, eval_mobility},
       {EvalTerm::KING_SAFETY, eval_king_safety},
       {EvalTerm::ROOKS, eval_rooks},
@@ -189,7 +184,7 @@ TEST(Breakdown, EachRowIsWhatItsTermGives) {
     Bitboard passed = 0;
     for (Color c : {WHITE, BLACK}) {
       set_side(probe.ctx, c);
-      passed |= pawn_structure(probe.ctx);
+      passed |= pawn_structure(probe.ctx).pawns;
     }
     probe.ctx.acc[WHITE] = probe.ctx.acc[BLACK] = {};
     passed_pawn_paths(probe.ctx, passed);

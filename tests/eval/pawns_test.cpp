@@ -10,7 +10,7 @@ namespace {
 // and the passed pawns it finds.
 ScorePair structure_only(const std::string& fen, Color side) {
   Probe probe(fen, side);
-  return probe.run([](EvalContext& ctx) { passed_pawns(ctx, pawn_structure(ctx)); });
+  return probe.run([](EvalContext& ctx) { ctx.acc[ctx.us] += pawn_structure(ctx).value; });
 }
 
 // The passed-pawn score that is computed on every call, outside the cache.
@@ -19,7 +19,7 @@ ScorePair uncached_pass(const std::string& fen) {
   Bitboard passed = 0;
   for (Color c : {WHITE, BLACK}) {
     set_side(probe.ctx, c);
-    passed |= pawn_structure(probe.ctx);
+    passed |= pawn_structure(probe.ctx).pawns;
   }
   probe.ctx.acc[WHITE] = probe.ctx.acc[BLACK] = {};
   passed_pawn_paths(probe.ctx, passed);
