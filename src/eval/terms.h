@@ -104,13 +104,14 @@ constexpr uint64_t KBNK[2] = {BARE_KINGS | material_count(WHITE, BISHOP) | mater
 constexpr Bitboard light_squares = 0x55aa55aa55aa55aaULL;
 constexpr Bitboard dark_squares = 0xaa55aa55aa55aa55ULL;
 
-// eval.cpp: the driver, which also keeps the pawn terms in the pawn cache.
+// eval.cpp: the driver, the material terms and the blend.
 void eval_material(EvalContext& ctx);
 void eval_piece_pairs(EvalContext& ctx);
 int interpolate(const EvalContext& ctx);
 
-// pawns.cpp: the terms of the pawns and the kings alone, then the passed pawns
-// against the pieces.
+// pawns.cpp: the terms of the pawns and the kings alone, cached by pawn key,
+// then the passed pawns against the pieces.
+
 // Both colours' terms of the pawns and the kings, for NoRecord and
 // TermRecord; returns the passed pawns.
 template <class Record>
