@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int FULL_SCALE = 16;
 constexpr int DRAWISH_SCALE = 12;
 constexpr int DRAW_SCALE = 8;
 
@@ -46,20 +45,23 @@ Color side_ahead(const Board& b) {
 
 }  // namespace
 
-void compute_scale(EvalContext& ctx) {
+ScaleCause compute_scale(EvalContext& ctx) {
   const Board& b = *ctx.board;
   const uint64_t material = b.st->material_key;
   const Color s = side_ahead(b);
   if (!pieces(b, s, PAWN)) {
-    ctx.scale = is_basic_mate(material) ? FULL_SCALE : DRAW_SCALE;
-    return;
+    const bool mates = is_basic_mate(material);
+    ctx.scale = mates ? FULL_SCALE : DRAW_SCALE;
+    return mates ? ScaleCause::PAWNLESS_MATE : ScaleCause::PAWNLESS;
   }
   const Bitboard bishops = b.by_type[BISHOP];
   if (count_of(material, WHITE, BISHOP) == 1 && count_of(material, BLACK, BISHOP) == 1 && (bishops & light_squares) &&
       (bishops & dark_squares)) {
     const bool pieces_besides = b.by_color[s] & (b.by_type[KNIGHT] | b.by_type[ROOK] | b.by_type[QUEEN]);
     ctx.scale = pieces_besides ? DRAWISH_SCALE : DRAW_SCALE;
+    return pieces_besides ? ScaleCause::OPPOSITE_BISHOPS_AND_PIECES : ScaleCause::OPPOSITE_BISHOPS;
   }
+  return ScaleCause::NONE;
 }
 
 bool kbpk_is_draw(const Board& b) {

@@ -76,3 +76,63 @@ struct EvalCache {
 int evaluate(const Board& b, PawnCache& pawns);
 // The same value, taken from `evals` where it holds the position.
 int evaluate(const Board& b, PawnCache& pawns, EvalCache& evals);
+
+// The blend weighs the opening by the game phase, of FULL_PHASE, and the
+// endgame by the rest; the scale then takes sixteenths of it.
+constexpr int FULL_PHASE = 1024;
+constexpr int FULL_SCALE = 16;
+
+// The evaluation's terms, in the order the "eval" command shows them.
+enum class EvalTerm : uint8_t {
+  MATERIAL,           // material and piece-squares
+  PIECE_PAIRS,        // the bishop pair's bonus, the rook pair's penalty
+  PAWN_STRUCTURE,     // connected, candidate, backward and isolated pawns
+  KING_SHELTER,       // own pawns in front of the king, enemy pawns storming it
+  PASSED_PAWNS,       // by rank, the kings' distances and the pawns' support
+  PASSED_PAWN_PATHS,  // how freely they advance against the pieces
+  MOBILITY,
+  KING_SAFETY,        // attacks on the squares round the king
+  ROOKS,              // on open files, or shut in by their king
+  TRAPPED_PIECES,     // knights and bishops with no way out
+  THREATS,            // loose pieces under attack
+  KBNK_CORNER,        // the lone king's way to the bishop's corner
+};
+constexpr int EVAL_TERMS = int(EvalTerm::KBNK_CORNER) + 1;
+
+// What decided the scale.
+enum class ScaleCause : uint8_t {
+  NONE,
+  PAWNLESS_MATE,                // the side ahead has no pawns but mates by force: full scale
+  PAWNLESS,                     // the side ahead has no pawns
+  OPPOSITE_BISHOPS,             // one bishop each, on squares of opposite colours
+  OPPOSITE_BISHOPS_AND_PIECES,  // the same, with other pieces for the side ahead
+};
+
+// The endings known by their exact material.
+enum class SpecialEnding : uint8_t { NONE, KPK, KBPK, KBNK };
+
+// evaluate() term by term: what each term gave each colour, then the blend
+// and the scale down to its value.
+struct EvalBreakdown {
+  ScorePair terms[EVAL_TERMS][2] = {};  // by term, then colour
+  bool computed[EVAL_TERMS] = {};       // the terms the evaluation reached
+  SpecialEnding ending = SpecialEnding::NONE;
+  bool drawn = false;  // the ending is a known draw, valued 0 before any term
+  ScaleCause scale_cause = ScaleCause::NONE;
+  int scale = FULL_SCALE;
+  int phase = 0;    // the opening's weight, of FULL_PHASE
+  int blended = 0;  // White's terms less Black's, blended by the phase
+  int scaled = 0;   // the blend, scaled: White's view
+  int value = 0;    // the side to move's view, as evaluate() returns it
+
+  ScorePair total(Color c) const {
+    ScorePair sum;
+    for (const ScorePair(&term)[2] : terms) sum += term[c];
+    return sum;
+  }
+};
+
+// The position evaluated as evaluate() does it, by the same terms, recorded
+// one by one. It reads no pawn cache: an entry keeps only the difference of
+// the colours' pawn terms.
+EvalBreakdown explain_evaluation(const Board& b);

@@ -29,7 +29,8 @@ Square nearest_home(Color c, Bitboard pawns) { return c == WHITE ? lsb(pawns) : 
 Square promotion_square(Color c, Square s) { return make_square(file_of(s), c == WHITE ? 7 : 0); }
 
 // How freely the passed pawn of c on sq can advance, given the pieces.
-void score_passer(const Board& b, EvalContext& ctx, Square sq) {
+void score_passer(EvalContext& ctx, Square sq) {
+  const Board& b = *ctx.board;
   const GameState& st = *b.st;
   const Color c = color_on(b, sq), o = c ^ 1;
 
@@ -65,36 +66,53 @@ void score_passer(const Board& b, EvalContext& ctx, Square sq) {
 
 }  // namespace
 
-void eval_pawns(EvalContext& ctx) {
-  const Board& b = *ctx.board;
-  const uint64_t key = pawn_entry_key(b);
-  PawnEntry& entry = ctx.pawns->entry(b);
+// Here, beside the terms it runs, rather than in the driver: across files the
+// terms were not inlined into it, which cost the bench 0.3% more instructions.
+template <class Record>
+Bitboard pawn_terms(EvalContext& ctx, Record& record) {
   Bitboard passed = 0;
-  if (entry.key == key) {
-    ctx.acc[WHITE] += entry.score;
-    passed = entry.passed;
-  } else {
-    const ScorePair before = ctx.acc[WHITE] - ctx.acc[BLACK];
-    for (Color c : {WHITE, BLACK}) {
-      set_side(ctx, c);
-      passed |= pawn_structure(ctx);
-    }
-    entry.key = key;
-    entry.score = ctx.acc[WHITE] - ctx.acc[BLACK] - before;
-    entry.passed = passed;
+  for (Color c : {WHITE, BLACK}) {
+    set_side(ctx, c);
+    king_shelter(ctx);
+    record.credit(EvalTerm::KING_SHELTER, ctx);
+    const PassedPawns ours = pawn_structure(ctx);
+    record.credit(EvalTerm::PAWN_STRUCTURE, ctx);
+    ctx.acc[c] += ours.value;
+    record.credit(EvalTerm::PASSED_PAWNS, ctx);
+    passed |= ours.pawns;
   }
-  while (passed) score_passer(b, ctx, pop_lsb(passed));
+  return passed;
 }
 
-Bitboard pawn_structure(EvalContext& ctx) {
+template Bitboard pawn_terms(EvalContext& ctx, NoRecord& record);
+template Bitboard pawn_terms(EvalContext& ctx, TermRecord& record);
+
+// An entry keeps White's terms less Black's, and the passed pawns of both.
+Bitboard cached_pawn_terms(EvalContext& ctx, PawnCache& pawns) {
+  const Board& b = *ctx.board;
+  const uint64_t key = pawn_entry_key(b);
+  PawnEntry& entry = pawns.entry(b);
+  if (entry.key == key) {
+    ctx.acc[WHITE] += entry.score;
+    return entry.passed;
+  }
+  const ScorePair before = ctx.acc[WHITE] - ctx.acc[BLACK];
+  NoRecord none;
+  const Bitboard passed = pawn_terms(ctx, none);
+  entry.key = key;
+  entry.score = ctx.acc[WHITE] - ctx.acc[BLACK] - before;
+  entry.passed = passed;
+  return passed;
+}
+
+PassedPawns pawn_structure(EvalContext& ctx) {
   const Board& b = *ctx.board;
   const Color us = ctx.us, them = ctx.them;
   const Bitboard all_pawns = ctx.our_pawns | ctx.their_pawns;
   const Bitboard their_pawn_attacks = b.st->attacks[them][PAWN];
   ScorePair& acc = ctx.acc[us];
-  Bitboard passed = 0;
+  PassedPawns passed{};
 
-  king_shelter(ctx);
   for (Bitboard set = ctx.our_pawns; set;) {
     const Square sq = pop_lsb(set);
     const Square stop = sq + forward(us);
@@ -119,8 +137,8 @@ Bitboard pawn_structure(EvalContext& ctx) {
     }
 
     if (is_passed) {
-      passed |= bit(sq);
-      passed_pawn_value(ctx, sq, acc);
+      passed.pawns |= bit(sq);
+      passed_pawn_value(ctx, sq, passed.value);
     }
   }
   return passed;
@@ -172,4 +190,8 @@ void passed_pawn_value(const EvalContext& ctx, Square sq, ScorePair& out) {
     if (r == 4) steps |= pawn_attacks[them][sq - forward(us)];
     out.eg += 2 * k * popcount(steps & pawn_push(us, ctx.our_pawns));
   }
+}
+
+void passed_pawn_paths(EvalContext& ctx, Bitboard passed) {
+  while (passed) score_passer(ctx, pop_lsb(passed));
 }

@@ -137,10 +137,9 @@ void eval_king_safety(EvalContext& ctx) {
   ctx.acc[us].op -= weight * count;
 }
 
-void eval_pieces(EvalContext& ctx) {
+void eval_rooks(EvalContext& ctx) {
   const Board& b = *ctx.board;
-  const GameState& st = *b.st;
-  const Color us = ctx.us, them = ctx.them;
+  const Color us = ctx.us;
   ScorePair& acc = ctx.acc[us];
   const Bitboard rooks = pieces(b, us, ROOK);
 
@@ -155,9 +154,16 @@ void eval_pieces(EvalContext& ctx) {
     const Square sq = pop_lsb(set);
     if (!(segment[sq][KING_HOME[us]] & bit(ctx.our_king))) continue;
     const int penalty = ctx.our_pawns & file_ahead[us][sq] & OWN_HALF[us] ? SHUT_IN_ROOK_PAWN_AHEAD : SHUT_IN_ROOK;
-    acc.op -= st.crights & castling_rights_of(us) ? penalty >> 1 : penalty;
+    acc.op -= b.st->crights & castling_rights_of(us) ? penalty >> 1 : penalty;
     break;
   }
+}
+
+void eval_trapped_pieces(EvalContext& ctx) {
+  const Board& b = *ctx.board;
+  const GameState& st = *b.st;
+  const Color us = ctx.us, them = ctx.them;
+  ScorePair& acc = ctx.acc[us];
 
   const Bitboard our_pawn_attacks = st.attacks[us][PAWN];
   for (Bitboard set = pieces(b, us, KNIGHT) & LAST_TWO_RANKS[us]; set;) {
@@ -172,10 +178,17 @@ void eval_pieces(EvalContext& ctx) {
     acc.op -= TRAPPED_PIECE_OP;
     if (pawn_attacks[us][sq] & st.attacks[them][KING]) acc.eg -= TRAPPED_PIECE_EG;
   }
+}
+
+void eval_threats(EvalContext& ctx) {
+  const Board& b = *ctx.board;
+  const GameState& st = *b.st;
+  const Color us = ctx.us, them = ctx.them;
+  ScorePair& acc = ctx.acc[us];
 
   const Bitboard ours = b.by_color[us];
   const Bitboard loose = (ctx.our_pawns & ~st.attacks[us][ALL_ATTACKS]) |
-                         (ours & ~ctx.our_pawns & (~our_pawn_attacks | st.attacks[them][PAWN]));
+                         (ours & ~ctx.our_pawns & (~st.attacks[us][PAWN] | st.attacks[them][PAWN]));
   // Counted by type, without a loop over the pieces, whose number no branch predicts.
   const Bitboard threatened = loose & st.attacks[them][ALL_ATTACKS];
   for (PieceType t = PAWN; t <= KING; ++t) acc -= popcount(threatened & b.by_type[t]) * THREAT_PENALTY.by_type[t];

@@ -1,5 +1,6 @@
-// Inside the evaluation: the context every term writes into, the terms, and
-// the tables they share. The rest of the engine sees only eval.h.
+// Inside the evaluation: the context every term writes into, the records the
+// terms are run with, the terms, and the tables they share. The rest of the
+// engine sees only eval.h.
 #pragma once
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 struct EvalContext {
   int32_t scale;  // sixteenths
   const Board* board;
-  PawnCache* pawns;
   ScorePair acc[2];
   Color us, them;
   Square our_king, their_king;
@@ -30,6 +30,62 @@ inline void set_side(EvalContext& ctx, Color c) {
   ctx.our_pawns = pieces(b, c, PAWN);
   ctx.their_pawns = pieces(b, c ^ 1, PAWN);
 }
+
+// Non-pawn opening material of both sides at full phase.
+constexpr int PHASE_MATERIAL = 6820;
+
+// Not clamped: with promoted material the endgame weight goes negative.
+inline int game_phase(const Board& b) {
+  return (b.st->piece_psq[WHITE] + b.st->piece_psq[BLACK]) * FULL_PHASE / PHASE_MATERIAL;
+}
+
+inline int blend(ScorePair s, int phase) { return (s.op * phase + s.eg * (FULL_PHASE - phase)) / FULL_PHASE; }
+
+inline int apply_scale(int value, int scale) { return value * scale / FULL_SCALE; }
+
+// The driver and the pawn terms are templates of the record they run with:
+// evaluate()'s records nothing, and every call to it compiles away, where a
+// pointer to a record in the context would be tested at every term.
+struct NoRecord {
+  // Whether the pawn terms are wanted by colour, which the pawn cache does not keep.
+  static constexpr bool BY_COLOUR = false;
+  void credit(EvalTerm, const EvalContext&) {}
+  void scale_cause(ScaleCause) {}
+  void ending(SpecialEnding, bool) {}
+  void interpolation(const EvalContext&) {}
+};
+
+// explain_evaluation()'s record: each term is credited with what the
+// accumulators gained since the term before it.
+class TermRecord {
+ public:
+  static constexpr bool BY_COLOUR = true;
+
+  explicit TermRecord(EvalBreakdown& out) : out(out) {}
+
+  void credit(EvalTerm term, const EvalContext& ctx) {
+    for (Color c : {WHITE, BLACK}) {
+      out.terms[int(term)][c] += ctx.acc[c] - seen[c];
+      seen[c] = ctx.acc[c];
+    }
+    out.computed[int(term)] = true;
+  }
+  void scale_cause(ScaleCause cause) { out.scale_cause = cause; }
+  void ending(SpecialEnding ending, bool drawn) {
+    out.ending = ending;
+    out.drawn = drawn;
+  }
+  void interpolation(const EvalContext& ctx) {
+    out.scale = ctx.scale;
+    out.phase = game_phase(*ctx.board);
+    out.blended = blend(ctx.acc[WHITE] - ctx.acc[BLACK], out.phase);
+    out.scaled = apply_scale(out.blended, ctx.scale);
+  }
+
+ private:
+  EvalBreakdown& out;
+  ScorePair seen[2];
+};
 
 constexpr int relative_rank(Color c, Square s) { return c == WHITE ? rank_of(s) : 7 - rank_of(s); }
 // The step from a square to the one ahead of it, for colour c.
@@ -48,17 +104,33 @@ constexpr uint64_t KBNK[2] = {BARE_KINGS | material_count(WHITE, BISHOP) | mater
 constexpr Bitboard light_squares = 0x55aa55aa55aa55aaULL;
 constexpr Bitboard dark_squares = 0xaa55aa55aa55aa55ULL;
 
-// eval.cpp
+// eval.cpp: the driver, the material terms and the blend.
 void eval_material(EvalContext& ctx);
+void eval_piece_pairs(EvalContext& ctx);
 int interpolate(const EvalContext& ctx);
 
-// pawns.cpp: pawn structure and king shelter, cached by pawn key.
-void eval_pawns(EvalContext& ctx);
-Bitboard pawn_structure(EvalContext& ctx);
-void king_shelter(EvalContext& ctx);
-void passed_pawn_value(const EvalContext& ctx, Square sq, ScorePair& out);
+// pawns.cpp: the terms of the pawns and the kings alone, cached by pawn key,
+// then the passed pawns against the pieces.
 
-// pieces.cpp: mobility, king safety, piece placement and threats.
+// Both colours' terms of the pawns and the kings, for NoRecord and
+// TermRecord; returns the passed pawns.
+template <class Record>
+Bitboard pawn_terms(EvalContext& ctx, Record& record);
+// The same terms read from the cache, or computed into it.
+Bitboard cached_pawn_terms(EvalContext& ctx, PawnCache& pawns);
+void king_shelter(EvalContext& ctx);
+// The passed pawns of a colour and their value, which pawn_structure() finds
+// and leaves to its caller to add, as a term of their own.
+struct PassedPawns {
+  Bitboard pawns;
+  ScorePair value;
+};
+PassedPawns pawn_structure(EvalContext& ctx);
+void passed_pawn_value(const EvalContext& ctx, Square sq, ScorePair& out);
+// The passed pawns of both colours against the pieces: not cached.
+void passed_pawn_paths(EvalContext& ctx, Bitboard passed);
+
+// pieces.cpp: mobility, king safety, rooks, trapped pieces and threats.
 // king_exposure[c][s]: the distance from s to the nearer of b1 and e1, of b8
 // and e8 for Black.
 inline constexpr auto king_exposure = [] {
@@ -71,10 +143,13 @@ inline constexpr auto king_exposure = [] {
 }();
 void eval_mobility(EvalContext& ctx);
 void eval_king_safety(EvalContext& ctx);
-void eval_pieces(EvalContext& ctx);
+void eval_rooks(EvalContext& ctx);
+void eval_trapped_pieces(EvalContext& ctx);
+void eval_threats(EvalContext& ctx);
 
 // endgame.cpp: drawish material and a few endings the general terms misjudge.
-void compute_scale(EvalContext& ctx);
+// Sets ctx.scale, and says why.
+ScaleCause compute_scale(EvalContext& ctx);
 bool kbpk_is_draw(const Board& b);
 void eval_kbnk(EvalContext& ctx);
 

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "eval/eval.h"
 #include "front/busy_input.h"
+#include "front/eval_text.h"
 #include "front/go.h"
 #include "front/options.h"
 #include "front/perft_text.h"
@@ -52,7 +53,8 @@ void perft_command(UciSession& session, std::istream& words) {
 void eval_command(const Board& b) {
   const auto pawns = std::make_unique<PawnCache>();
   const int score = adjusted_eval(b, evaluate(b, *pawns), hanging_pieces(b));
-  print_board(std::cout, b) << "eval = " << score << std::endl;
+  print_eval_terms(print_board(std::cout, b), b, explain_evaluation(b));
+  std::cout << "eval = " << score << std::endl;
 }
 
 // Debug output is not kept apart from the normal output, so the switch

@@ -69,25 +69,28 @@ struct ScaleCase {
   const char* name;
   const char* fen;
   int scale;
+  ScaleCause cause;
 };
 
 TEST(Scale, DrawishMaterialOfTheSideAhead) {
+  using enum ScaleCause;
   const ScaleCase cases[] = {
-      {"opposite bishops and pawns", "2b1k3/p7/8/8/8/8/PP6/2B1K3 w - - 0 1", 8},
-      {"opposite bishops with a rook for the side ahead", "2b1k3/p7/8/8/8/8/PP6/R1B1K3 w - - 0 1", 12},
-      {"bishops of the same colour", "3bk3/p7/8/8/8/8/PP6/2B1K3 w - - 0 1", 16},
-      {"king and knight against king", "4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", 8},
-      {"pawnless rook and knight against pawns", "rn2k3/8/8/8/8/8/PPP5/4K3 w - - 0 1", 8},
-      {"king and rook against king", "4k3/8/8/8/8/8/8/R3K3 b - - 0 1", 16},
-      {"king and queen against king", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 16},
-      {"king and two bishops against king", "4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", 16},
-      {"king, bishop and knight against king", "2b1k1n1/8/8/8/8/8/8/4K3 w - - 0 1", 16},
-      {"the side ahead has pawns", "r3k3/8/8/8/8/8/PPPPPP2/4K3 w - - 0 1", 16},
+      {"opposite bishops and pawns", "2b1k3/p7/8/8/8/8/PP6/2B1K3 w - - 0 1", 8, OPPOSITE_BISHOPS},
+      {"opposite bishops with a rook for the side ahead", "2b1k3/p7/8/8/8/8/PP6/R1B1K3 w - - 0 1", 12,
+       OPPOSITE_BISHOPS_AND_PIECES},
+      {"bishops of the same colour", "3bk3/p7/8/8/8/8/PP6/2B1K3 w - - 0 1", 16, NONE},
+      {"king and knight against king", "4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", 8, PAWNLESS},
+      {"pawnless rook and knight against pawns", "rn2k3/8/8/8/8/8/PPP5/4K3 w - - 0 1", 8, PAWNLESS},
+      {"king and rook against king", "4k3/8/8/8/8/8/8/R3K3 b - - 0 1", 16, PAWNLESS_MATE},
+      {"king and queen against king", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 16, PAWNLESS_MATE},
+      {"king and two bishops against king", "4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", 16, PAWNLESS_MATE},
+      {"king, bishop and knight against king", "2b1k1n1/8/8/8/8/8/8/4K3 w - - 0 1", 16, PAWNLESS_MATE},
+      {"the side ahead has pawns", "r3k3/8/8/8/8/8/PPPPPP2/4K3 w - - 0 1", 16, NONE},
   };
   for (const ScaleCase& c : cases) {
     for (const std::string& fen : {std::string(c.fen), mirror_fen(c.fen)}) {
       Probe probe(fen);
-      compute_scale(probe.ctx);
+      EXPECT_EQ(compute_scale(probe.ctx), c.cause) << c.name << ": " << fen;
       EXPECT_EQ(probe.ctx.scale, c.scale) << c.name << ": " << fen;
     }
   }

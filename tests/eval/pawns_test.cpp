@@ -6,20 +6,24 @@
 
 namespace {
 
-// The cached pawn terms of one colour beyond its king shelter.
+// The cached pawn terms of one colour beyond its king shelter: the structure
+// and the passed pawns it finds.
 ScorePair structure_only(const std::string& fen, Color side) {
   Probe probe(fen, side);
-  const ScorePair shelter = probe.run(king_shelter);
-  return probe.run(pawn_structure) - shelter;
+  return probe.run([](EvalContext& ctx) { ctx.acc[ctx.us] += pawn_structure(ctx).value; });
 }
 
 // The passed-pawn score that is computed on every call, outside the cache.
 ScorePair uncached_pass(const std::string& fen) {
   Probe probe(fen);
-  test_pawns().entry(*probe.board) = {};
-  probe.run(eval_pawns);
-  const PawnEntry& entry = test_pawns().entry(*probe.board);
-  return probe.ctx.acc[WHITE] - probe.ctx.acc[BLACK] - entry.score;
+  Bitboard passed = 0;
+  for (Color c : {WHITE, BLACK}) {
+    set_side(probe.ctx, c);
+    passed |= pawn_structure(probe.ctx).pawns;
+  }
+  probe.ctx.acc[WHITE] = probe.ctx.acc[BLACK] = {};
+  passed_pawn_paths(probe.ctx, passed);
+  return probe.ctx.acc[WHITE] - probe.ctx.acc[BLACK];
 }
 
 struct StructureCase {

@@ -54,28 +54,40 @@ TEST(KingSafety, ExposureByDistanceFromTheHomeSquares) {
 }
 
 TEST(Pieces, StartPositionRookIsShutInOnEachSide) {
-  EXPECT_EQ(Probe(START_FEN, WHITE).run(eval_pieces), (ScorePair{-20, 0}));
-  EXPECT_EQ(Probe(START_FEN, BLACK).run(eval_pieces), (ScorePair{-20, 0}));
+  EXPECT_EQ(Probe(START_FEN, WHITE).run(eval_rooks), (ScorePair{-20, 0}));
+  EXPECT_EQ(Probe(START_FEN, BLACK).run(eval_rooks), (ScorePair{-20, 0}));
 }
 
+// Each case is scored by the term it is about, and by the other two as
+// nothing: no term counts what another one does.
 TEST(Pieces, RooksTrappedPiecesAndThreats) {
-  const TermCase cases[] = {
-      {"rook on an open file", "k7/8/8/8/8/8/8/3R3K w - - 0 1", {12, 6}},
-      {"rook on a half-open file", "k7/8/3p4/8/8/8/8/3R3K w - - 0 1", {8, 4}},
-      {"rook shut in by the king, own pawn in front", "k7/8/8/8/8/8/7P/5K1R w - - 0 1", {-40, 0}},
-      {"rook shut in, own pawn beyond the own half", "k7/8/8/7P/8/8/8/5K1R w - - 0 1", {-20, 0}},
-      {"knight with no safe square", "4k2N/7p/8/8/8/8/8/K7 w - - 0 1", {-80, -100}},
-      {"knight whose square only a rook attacks", "k6N/7p/8/8/8/8/5r2/K7 w - - 0 1", {-80, 0}},
-      {"knight with a free square", "k6N/7p/8/8/8/8/8/K7 w - - 0 1", {0, 0}},
-      {"bishop behind a defended pawn, king guarding b8", "2k5/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", {-80, -100}},
-      {"bishop behind a defended pawn", "4k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", {-80, 0}},
-      {"bishop behind an undefended pawn", "4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1", {0, 0}},
-      {"king in check is threatened", "4r2k/8/8/8/8/8/8/4K3 w - - 0 1", {-629, -633}},
-      {"king in check guarded by its pawn is not", "4r2k/8/8/8/8/4K3/3P4/8 w - - 0 1", {0, 0}},
-      {"undefended pawn under attack", "k7/8/8/8/8/8/r3P3/7K w - - 0 1", {-6, -11}},
-      {"defended knight attacked by a pawn", "k7/8/8/4p3/3N4/2P5/8/7K w - - 0 1", {-14, -18}},
+  using Term = void (*)(EvalContext&);
+  const struct {
+    const char* name;
+    Term term;
+    const char* fen;
+    ScorePair white;
+  } cases[] = {
+      {"rook on an open file", eval_rooks, "k7/8/8/8/8/8/8/3R3K w - - 0 1", {12, 6}},
+      {"rook on a half-open file", eval_rooks, "k7/8/3p4/8/8/8/8/3R3K w - - 0 1", {8, 4}},
+      {"rook shut in by the king, own pawn in front", eval_rooks, "k7/8/8/8/8/8/7P/5K1R w - - 0 1", {-40, 0}},
+      {"rook shut in, own pawn beyond the own half", eval_rooks, "k7/8/8/7P/8/8/8/5K1R w - - 0 1", {-20, 0}},
+      {"knight with no safe square", eval_trapped_pieces, "4k2N/7p/8/8/8/8/8/K7 w - - 0 1", {-80, -100}},
+      {"knight whose square only a rook attacks", eval_trapped_pieces, "k6N/7p/8/8/8/8/5r2/K7 w - - 0 1", {-80, 0}},
+      {"knight with a free square", eval_trapped_pieces, "k6N/7p/8/8/8/8/8/K7 w - - 0 1", {0, 0}},
+      {"bishop behind a defended pawn, king guarding b8", eval_trapped_pieces, "2k5/B1p5/1p6/8/8/8/8/4K3 w - - 0 1",
+       {-80, -100}},
+      {"bishop behind a defended pawn", eval_trapped_pieces, "4k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", {-80, 0}},
+      {"bishop behind an undefended pawn", eval_trapped_pieces, "4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1", {0, 0}},
+      {"king in check is threatened", eval_threats, "4r2k/8/8/8/8/8/8/4K3 w - - 0 1", {-629, -633}},
+      {"king in check guarded by its pawn is not", eval_threats, "4r2k/8/8/8/8/4K3/3P4/8 w - - 0 1", {0, 0}},
+      {"undefended pawn under attack", eval_threats, "k7/8/8/8/8/8/r3P3/7K w - - 0 1", {-6, -11}},
+      {"defended knight attacked by a pawn", eval_threats, "k7/8/8/4p3/3N4/2P5/8/7K w - - 0 1", {-14, -18}},
   };
-  for (const TermCase& c : cases) EXPECT_EQ(Probe(c.fen).run(eval_pieces), c.white) << c.name;
+  for (const auto& c : cases) {
+    for (Term term : {eval_rooks, eval_trapped_pieces, eval_threats})
+      EXPECT_EQ(Probe(c.fen).run(term), term == c.term ? c.white : ScorePair{}) << c.name;
+  }
 }
 
 }  // namespace

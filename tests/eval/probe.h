@@ -29,7 +29,6 @@ struct Probe {
     set_fen(*board, fen);
     ctx.scale = 16;
     ctx.board = board.get();
-    ctx.pawns = &test_pawns();
     set_side(ctx, side);
   }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -146,13 +147,14 @@ TEST(Protocol, PerftDepthsFromZeroUp) {
   }
 }
 
+// The table of terms between the FEN and the score is eval_text_test's.
 TEST(Protocol, EvalPrintsTheDiagramTheFenAndAScore) {
   const std::vector<std::string> lines = lines_of(run_engine("eval\n").out);
-  ASSERT_EQ(lines.size(), 10u);
+  ASSERT_GT(lines.size(), 10u);
   EXPECT_EQ(lines[0], " r n b q k b n r");
   EXPECT_EQ(lines[7], " R N B Q K B N R");
   EXPECT_EQ(lines[8], START_FEN);
-  EXPECT_EQ(lines[9].rfind("eval = ", 0), 0u) << lines[9];
+  EXPECT_EQ(lines.back().rfind("eval = ", 0), 0u) << lines.back();
 }
 
 TEST(Protocol, RefusedPositionKeepsThePreviousOne) {
@@ -183,9 +185,11 @@ TEST(Protocol, IllegalMoveStopsTheMoveList) {
 TEST(Protocol, ShortFenFromTheBenchList) {
   const EngineRun run = run_engine("position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -\nperft 3\neval\n");
   const std::vector<std::string> lines = lines_of(run.out);
-  ASSERT_EQ(lines.size(), 14u + 1u + 10u);
+  // 14 root moves and the total, then the diagram, the FEN, the terms and the score.
+  ASSERT_GT(lines.size(), 14u + 1u + 10u);
   EXPECT_EQ(lines[14], "2812");
   EXPECT_EQ(lines[23], "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1");
+  EXPECT_EQ(lines.back().rfind("eval = ", 0), 0u) << lines.back();
 }
 
 TEST(Protocol, TheMostMovesALegalPositionHas) {
@@ -206,9 +210,11 @@ TEST(Protocol, AGameOfTwoThousandPlies) {
   const EngineRun run = run_engine("position startpos moves " + long_game::joined(game.moves) + "\nperft 2\neval\n");
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> lines = lines_of(run.out);
-  ASSERT_GE(lines.size(), 10u);
-  EXPECT_EQ(lines[lines.size() - 11], std::to_string(expected));
-  EXPECT_EQ(lines[lines.size() - 2], game.final_fen);
+  // The eval's FEN follows its diagram of 8 lines, which follows perft's count.
+  const auto fen = std::find(lines.begin(), lines.end(), game.final_fen);
+  ASSERT_NE(fen, lines.end());
+  ASSERT_GE(fen - lines.begin(), 9);
+  EXPECT_EQ(*(fen - 9), std::to_string(expected));
 }
 
 TEST(Protocol, TwoThousandPliesOfRepetitionThenMore) {
