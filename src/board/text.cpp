@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <ostream>
 
 #include "board/board.h"
@@ -164,12 +163,10 @@ const char* position_problem(const Board& b) {
   return nullptr;
 }
 
-const char* set_playable_fen(Board& b, const std::string& text, bool chess960) {
-  // Read on a Board of its own, so that a refused position leaves `b` as it was.
-  const auto read = std::make_unique<Board>();
-  set_fen(*read, text, chess960);
-  if (const char* problem = position_problem(*read)) return problem;
-  copy_position(b, *read);
+const char* set_playable_fen(Board& b, Board& scratch, const std::string& text, bool chess960) {
+  set_fen(scratch, text, chess960);
+  if (const char* problem = position_problem(scratch)) return problem;
+  copy_position(b, scratch);
   return nullptr;
 }
 

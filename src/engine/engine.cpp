@@ -42,9 +42,8 @@ Engine::~Engine() {
 }
 
 std::optional<PositionError> Engine::set_position(const std::string& fen, std::span<const std::string> moves) {
-  set_fen(scratch_, fen, config_.chess960);
-  if (const char* problem = position_problem(scratch_)) return PositionError{PositionError::Kind::FEN, problem};
-  copy_position(board_, scratch_);
+  if (const char* problem = set_playable_fen(board_, scratch_, fen, config_.chess960))
+    return PositionError{PositionError::Kind::FEN, problem};
   for (const std::string& word : moves) {
     const Move m = move_from_text(board_, word);
     if (!m) return PositionError{PositionError::Kind::MOVE, word};

@@ -220,7 +220,8 @@ TEST(PlayableFen, RefusesWithTheReasonAndKeepsTheGame) {
     Board b;
     set_fen(b, START_FEN);
     play(b, make_move(E2, E4));
-    const char* problem = set_playable_fen(b, c.fen);
+    Board scratch;
+    const char* problem = set_playable_fen(b, scratch, c.fen);
     EXPECT_STREQ(problem, c.problem) << c.fen;
     EXPECT_EQ(get_fen(b), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1") << c.fen;
     EXPECT_EQ(b.st - b.states, 1) << c.fen;
@@ -233,7 +234,8 @@ TEST(PlayableFen, SetsAPlayablePositionAfresh) {
   Board b;
   set_fen(b, START_FEN);
   play(b, make_move(E2, E4));
-  EXPECT_EQ(set_playable_fen(b, fen, true), nullptr);
+  Board scratch;
+  EXPECT_EQ(set_playable_fen(b, scratch, fen, true), nullptr);
   EXPECT_EQ(get_fen(b), "rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w KQkq - 0 1");
   EXPECT_TRUE(b.chess960);
   EXPECT_EQ(b.st, b.states);
