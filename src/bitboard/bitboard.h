@@ -20,6 +20,8 @@ constexpr Bitboard FILE_A_BB = 0x0101010101010101ULL;
 constexpr Bitboard RANK_1_BB = 0xffULL;
 constexpr Bitboard NOT_FILE_A = 0xfefefefefefefefeULL;
 constexpr Bitboard NOT_FILE_H = 0x7f7f7f7f7f7f7f7fULL;
+constexpr Bitboard light_squares = 0x55aa55aa55aa55aaULL;
+constexpr Bitboard dark_squares = ~light_squares;
 
 constexpr Bitboard bit(Square s) { return Bitboard(1) << s; }
 constexpr Bitboard file_bb(int file) { return FILE_A_BB << file; }

@@ -27,9 +27,12 @@ int hanging_value(const Board& b, Bitboard hanging) {
 }
 
 bool insufficient_material(const Board& b) {
+  if (b.by_type[PAWN] | b.by_type[ROOK] | b.by_type[QUEEN]) return false;
   const Bitboard minors = b.by_type[KNIGHT] | b.by_type[BISHOP];
-  const Bitboard others = b.by_type[PAWN] | b.by_type[ROOK] | b.by_type[QUEEN];
-  return !others && !several(b.by_color[WHITE] & minors) && !several(b.by_color[BLACK] & minors);
+  if (!several(b.by_color[WHITE] & minors) && !several(b.by_color[BLACK] & minors)) return true;
+  // Bishops that all stand on one colour can never cover a king's flight squares of the other.
+  const Bitboard bishops = b.by_type[BISHOP];
+  return !b.by_type[KNIGHT] && (!(bishops & light_squares) || !(bishops & dark_squares));
 }
 
 bool is_draw(const Board& b) {

@@ -50,7 +50,8 @@ ScaleCause compute_scale(EvalContext& ctx) {
   const uint64_t material = b.st->material_key;
   const Color s = side_ahead(b);
   if (!pieces(b, s, PAWN)) {
-    const bool mates = is_basic_mate(material);
+    // Two bishops on one colour are a dead draw, not the basic mate their count suggests.
+    const bool mates = is_basic_mate(material) && !insufficient_material(b);
     ctx.scale = mates ? FULL_SCALE : DRAW_SCALE;
     return mates ? ScaleCause::PAWNLESS_MATE : ScaleCause::PAWNLESS;
   }

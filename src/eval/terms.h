@@ -101,9 +101,6 @@ constexpr uint64_t KBPK[2] = {KPK[WHITE] | material_count(WHITE, BISHOP), KPK[BL
 constexpr uint64_t KBNK[2] = {BARE_KINGS | material_count(WHITE, BISHOP) | material_count(WHITE, KNIGHT),
                               BARE_KINGS | material_count(BLACK, BISHOP) | material_count(BLACK, KNIGHT)};
 
-constexpr Bitboard light_squares = 0x55aa55aa55aa55aaULL;
-constexpr Bitboard dark_squares = 0xaa55aa55aa55aa55ULL;
-
 // eval.cpp: the driver, the material terms and the blend.
 void eval_material(EvalContext& ctx);
 void eval_piece_pairs(EvalContext& ctx);

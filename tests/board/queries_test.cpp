@@ -106,7 +106,7 @@ struct MaterialCase {
   bool draw;
 };
 
-TEST(InsufficientMaterial, AtMostOneMinorPieceEach) {
+TEST(InsufficientMaterial, AtMostOneMinorPieceEachOrBishopsOfOneColour) {
   const MaterialCase cases[] = {
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
       {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", true},
@@ -115,7 +115,12 @@ TEST(InsufficientMaterial, AtMostOneMinorPieceEach) {
       {"3bk3/8/8/8/8/8/8/2B1K3 w - - 0 1", true},   // and on the same colour
       {"1n2k3/8/8/8/8/8/8/2B1K3 w - - 0 1", true},
       {"4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1", false},
-      {"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", false},
+      {"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", false},  // bishops of both colours can mate
+      {"1B6/8/6k1/8/8/8/K4B2/8 w - - 0 1", true},   // two bishops, both on dark squares
+      {"1B6/8/6k1/8/3B4/8/K4B2/8 b - - 0 1", true},
+      {"1B6/8/6k1/4b3/8/8/K4B2/8 w - - 0 1", true},  // the defender's bishop on that colour too
+      {"1B6/8/6k1/3b4/8/8/K4B2/8 w - - 0 1", false},  // and on the other
+      {"1B6/8/6k1/8/8/8/K4BN1/8 w - - 0 1", false},  // a knight can cover the other colour
       {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false},
       {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false},
       {"3qk3/8/8/8/8/8/8/4K3 w - - 0 1", false},

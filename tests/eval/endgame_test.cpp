@@ -84,6 +84,7 @@ TEST(Scale, DrawishMaterialOfTheSideAhead) {
       {"king and rook against king", "4k3/8/8/8/8/8/8/R3K3 b - - 0 1", 16, PAWNLESS_MATE},
       {"king and queen against king", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 16, PAWNLESS_MATE},
       {"king and two bishops against king", "4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", 16, PAWNLESS_MATE},
+      {"two bishops on one colour against king", "1B6/8/6k1/8/8/8/K4B2/8 w - - 0 1", 8, PAWNLESS},
       {"king, bishop and knight against king", "2b1k1n1/8/8/8/8/8/8/4K3 w - - 0 1", 16, PAWNLESS_MATE},
       {"the side ahead has pawns", "r3k3/8/8/8/8/8/PPPPPP2/4K3 w - - 0 1", 16, NONE},
   };
