@@ -340,7 +340,7 @@ std::optional<TableChoice> TableChoices::probe(const Board& b) {
 void TableChoices::clear() { entries_.fill(Entry{}); }
 
 int extend_by_distance(Board& b, Move* line, int length, int limit, TableResult result, TableChoices& choices) {
-  assert(length >= 1 && length <= limit);
+  assert(length >= 1);
   GameState* const start = b.st;
   const auto probed = [&] { return choices.probe(b); };
   // The search's moves as far as they keep the first move's result (each ply

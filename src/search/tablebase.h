@@ -124,13 +124,13 @@ class TableChoices {
 
 // The line (`length` legal moves from the position of `b`, at least one) as
 // far as it keeps `result`, its first move's result from the view of b's
-// side to move, without a draw by rule; then, as long as the
-// distance-to-zero tables know its end, the moves they choose there (the
+// side to move, with each of the winner's later moves nearer to zeroing and
+// no draw by rule; then the moves the distance-to-zero tables choose (the
 // quickest to zero for the winner, the slowest for the loser) until mate, a
-// draw by rule or `limit` moves in all. Returns its new length; b is given
-// back as it came. Only the thread that makes the root probes may call it:
-// the tables were all opened as they loaded, so that the others' probes
-// meanwhile only read them too.
+// draw by rule or `limit` moves in all. A line the tables cannot follow is
+// left as it is. Returns its new length; b is given back as it came. Only
+// the thread that makes the root probes may call it: the tables were all
+// opened as they loaded, so that the others' probes meanwhile only read them.
 int extend_by_distance(Board& b, Move* line, int length, int limit, TableResult result, TableChoices& choices);
 
 // How the search ranks a result: higher is better. With the fifty-move rule, a
