@@ -43,6 +43,6 @@ int Searcher::table_line_score(Move m, int score) const {
 
 void Searcher::extend_table_line(RootMove& rm) {
   if (!table_lines || !line_board || rm.line_length == 0) return;
-  rm.line_length =
-      extend_by_distance(*line_board, rm.line, rm.line_length, TABLE_LINE_PLIES, table_move(rm.move).result, *line_choices);
+  const TableResult result = table_move(rm.move).result;
+  rm.line_length = extend_by_distance(*line_board, rm.line, rm.line_length, TABLE_LINE_PLIES, result, *line_choices);
 }

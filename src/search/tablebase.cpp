@@ -306,7 +306,8 @@ TableLoad load_tablebases(const std::string& path) {
   loaded_pieces = largest;
   load.wdl_tables = int(wdl.size());
   // A distance-to-zero table is read only for a position its win/draw/loss table knows.
-  load.dtz_tables = int(std::count_if(dtz.begin(), dtz.end(), [&](const auto& table) { return wdl.count(table.first); }));
+  load.dtz_tables =
+      int(std::count_if(dtz.begin(), dtz.end(), [&](const auto& table) { return wdl.count(table.first) > 0; }));
   load.largest = loaded_pieces;
   return load;
 }

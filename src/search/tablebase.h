@@ -99,7 +99,9 @@ std::optional<RootTable> probe_root(const Board& b);
 // What the distance-to-zero tables say of a position, counting its fifty-move counter.
 struct TableChoice {
   TableResult result;
-  Move move;  // the one they choose: the quickest to zero for the winner, the slowest for the loser; 0 at mate or stalemate
+  // The one they choose: the quickest to zero for the winner, the slowest
+  // for the loser; 0 at mate or stalemate.
+  Move move;
   int dtz;    // plies to the next capture, pawn move or mate with best play
 };
 
