@@ -59,6 +59,7 @@ void Searcher::set_up_root_moves() {
     if (wanted.empty() || std::find(wanted.begin(), wanted.end(), *m) != wanted.end())
       root_moves.push_back(RootMove{.move = *m});
   restricted_root = !wanted.empty();
+  table_lines = false;
   if (!shared.root_table) return;
 
   // No move may lose what the best of them keeps: a win, or else a draw.
@@ -68,11 +69,13 @@ void Searcher::set_up_root_moves() {
   int best = -1;
   for (const RootMove& rm : root_moves) best = std::max(best, rank(rm.move));
   restricted_root |= std::erase_if(root_moves, [&](const RootMove& rm) { return rank(rm.move) < best; }) > 0;
+  order_table_root();
 }
 
 bool Searcher::searches_at_root(Move m) const {
   if (!root_is_restricted()) return true;
-  for (size_t i = line_index; i < root_moves.size(); ++i)
+  const size_t end = table_lines ? line_index + 1 : root_moves.size();
+  for (size_t i = line_index; i < end; ++i)
     if (root_moves[i].move == m) return true;
   return false;
 }
@@ -124,23 +127,15 @@ std::optional<TableOutcome> Searcher::table_verdict(Move m) const {
 void Searcher::report_line(int index, int depth, int score, Bound bound) {
   if (index == 0) best_line_reported = true;
   if (!shared.reporter) return;
-  const RootMove& rm = root_moves[index];
+  RootMove& rm = root_moves[index];
   WinDrawLoss wdl = win_draw_loss(score, root_material);
   // The tables know the result, which the search below the root may not see:
   // a drawn root would show the search's material edge. A mate found stands.
   if (const std::optional<TableOutcome> verdict = table_verdict(rm.move); verdict && std::abs(score) < MATE_RANGE) {
     bound = Bound::Exact;
-    if (*verdict == TableOutcome::DRAW) {
-      score = 0;
-      wdl = CERTAIN_DRAW;
-    } else if (*verdict == TableOutcome::WIN) {
-      // The search's own tablebase score where it has one; else the win one ply on.
-      score = score >= TB_RANGE ? score : TB_WIN_SCORE - 1;
-      wdl = CERTAIN_WIN;
-    } else {
-      score = score <= -TB_RANGE ? score : 1 - TB_WIN_SCORE;
-      wdl = CERTAIN_LOSS;
-    }
+    score = table_line_score(rm.move, score);
+    wdl = *verdict == TableOutcome::DRAW ? CERTAIN_DRAW : *verdict == TableOutcome::WIN ? CERTAIN_WIN : CERTAIN_LOSS;
+    extend_table_line(rm);
   }
   shared.reporter->line({.depth = depth,
                          .seldepth = std::max(seldepth, depth),
@@ -254,7 +249,9 @@ SearchResult Searcher::iterate() {
       if (completed_depth && see(board, root_moves[0].move) > 0 && time_limit > 1) time_limit /= 2;
       best_move_changed = false;
       for (line_index = 0; line_index < lines; ++line_index) {
-        root_moves[line_index].score = search_line(std::min(depth + depth_offset, max_depth), windows[line_index]);
+        const int score = search_line(std::min(depth + depth_offset, max_depth), windows[line_index]);
+        // Lines the tables fix are put in the order of the scores they show.
+        root_moves[line_index].score = table_lines ? table_line_score(root_moves[line_index].move, score) : score;
       }
       line_index = 0;
       sort_lines(lines);

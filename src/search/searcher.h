@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -73,7 +74,11 @@ class Searcher {
  public:
   // The root's lists get their room here, on the thread that makes the
   // searchers: a search allocates nothing (see iterate()).
-  Searcher(int id, SearchShared& shared) : id(id), shared(shared) {
+  Searcher(int id, SearchShared& shared)
+      : id(id),
+        shared(shared),
+        line_board(id == 0 ? std::make_unique<Board>() : nullptr),
+        line_choices(id == 0 ? std::make_unique<TableChoices>() : nullptr) {
     root_moves.reserve(MAX_MOVES);
     windows.reserve(MAX_MOVES);
   }
@@ -156,6 +161,13 @@ class Searcher {
   bool best_line_reported = false;  // root_moves[0] as it stands has had its info line
   int legal_root_moves = 0;
   int root_material = 0;  // as the win/draw/loss model counts it
+  // Where the distance-to-zero tables rank a won or lost root, line k is the
+  // k-th of their moves, and shows their score unless the search finds a mate.
+  bool table_lines = false;
+  // The main searcher's copy of the root, on which the tables continue the
+  // lines it reports; the search's own board may stand inside a line then.
+  std::unique_ptr<Board> line_board;
+  std::unique_ptr<TableChoices> line_choices;  // the tables' answers on line_board
 
   // Throws AbortSearch when a limit is reached or the search must end.
   void check_limits();
@@ -167,6 +179,16 @@ class Searcher {
   const TableMove& table_move(Move m) const;
   // The outcome the tables give the root move, where they cover the root.
   std::optional<TableOutcome> table_verdict(Move m) const;
+  // Puts the root moves the tables rank in the order of their scores, and
+  // fixes the lines to that order where the distances rank a win or a loss.
+  void order_table_root();
+  // The score a line of the root move shows: the search's mate, or else the
+  // score of the tables' result (the search's own tablebase win or loss
+  // where only the win/draw/loss tables rank the root); `score` without tables.
+  int table_line_score(Move m, int score) const;
+  // Continues the root move's line of a won or lost root from the tables
+  // where the search's line ends; for a line without a mate.
+  void extend_table_line(RootMove& rm);
   // The counts over all threads as of now.
   SearchCounts counts() const;
   // Searches the current line in aspiration windows until a search ends

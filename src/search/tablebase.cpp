@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "movegen/movegen.h"
+#include "search/score.h"
 
 #if KELVARIN_SYZYGY
 #include <tbprobe.h>
@@ -186,12 +187,62 @@ std::optional<RootTable> library_root(const Board& b) {
   return table;
 }
 
+// The library's ranks of the five results, worst first, with the fifty-move rule.
+constexpr int32_t WDL_RANKS[] = {-1000, -899, 0, 899, 1000};
+
+std::optional<RootTable> library_root_wdl(const Board& b) {
+  Move legal[MAX_MOVES];
+  Move* const end = gen_moves(b, legal);
+  if (end == legal) return std::nullopt;
+  // Too large for a thread's stack: some hundred kilobytes.
+  const auto ranked = std::make_unique<TbRootMoves>();
+  if (!tb_probe_root_wdl(b.by_color[WHITE], b.by_color[BLACK], b.by_type[KING], b.by_type[QUEEN], b.by_type[ROOK],
+                         b.by_type[BISHOP], b.by_type[KNIGHT], b.by_type[PAWN], unsigned(b.st->rule50),
+                         unsigned(b.st->crights), ep_of(b), b.turn == WHITE, true, ranked.get()) ||
+      ranked->size != unsigned(end - legal))
+    return std::nullopt;
+  RootTable table{TableResult::Loss, 0, {}, false};
+  for (unsigned i = 0; i < ranked->size; ++i) {
+    const TbRootMove& r = ranked->moves[i];
+    const int32_t* rank = std::find(std::begin(WDL_RANKS), std::end(WDL_RANKS), r.tbRank);
+    // The move as a probe result names it.
+    unsigned named = 0;
+    named = TB_SET_FROM(named, TB_MOVE_FROM(r.move));
+    named = TB_SET_TO(named, TB_MOVE_TO(r.move));
+    named = TB_SET_PROMOTES(named, TB_MOVE_PROMOTES(r.move));
+    const Move m = move_of(named, legal, end);
+    if (!m || rank == std::end(WDL_RANKS)) return std::nullopt;
+    const TableResult result = TableResult(int(rank - WDL_RANKS));
+    table.moves.push_back({m, result, 0});
+    table.result = std::max(table.result, result);
+  }
+  return table;
+}
+
+// nullopt where the tables cannot tell.
+std::optional<TableChoice> library_choice(const Board& b) {
+  const unsigned result =
+      tb_probe_root(b.by_color[WHITE], b.by_color[BLACK], b.by_type[KING], b.by_type[QUEEN], b.by_type[ROOK],
+                    b.by_type[BISHOP], b.by_type[KNIGHT], b.by_type[PAWN], unsigned(b.st->rule50),
+                    unsigned(b.st->crights), ep_of(b), b.turn == WHITE, nullptr);
+  if (result == TB_RESULT_FAILED) return std::nullopt;
+  if (result == TB_RESULT_CHECKMATE) return TableChoice{TableResult::Loss, 0, 0};
+  if (result == TB_RESULT_STALEMATE) return TableChoice{TableResult::Draw, 0, 0};
+  Move legal[MAX_MOVES];
+  Move* const end = gen_moves(b, legal);
+  const Move m = move_of(result, legal, end);
+  if (!m) return std::nullopt;
+  return TableChoice{TableResult(TB_GET_WDL(result)), m, int(TB_GET_DTZ(result))};
+}
+
 #else
 
 constexpr bool SUPPORTED = false;
 int init_library(const std::string&) { return 0; }
 std::optional<TableResult> library_wdl(const Board&) { return std::nullopt; }
 std::optional<RootTable> library_root(const Board&) { return std::nullopt; }
+std::optional<RootTable> library_root_wdl(const Board&) { return std::nullopt; }
+std::optional<TableChoice> library_choice(const Board&) { return std::nullopt; }
 
 #endif
 
@@ -254,7 +305,9 @@ TableLoad load_tablebases(const std::string& path) {
   }
   loaded_pieces = largest;
   load.wdl_tables = int(wdl.size());
-  load.dtz_tables = int(dtz.size());
+  // A distance-to-zero table is read only for a position its win/draw/loss table knows.
+  load.dtz_tables =
+      int(std::count_if(dtz.begin(), dtz.end(), [&](const auto& table) { return wdl.count(table.first) > 0; }));
   load.largest = loaded_pieces;
   return load;
 }
@@ -268,9 +321,63 @@ std::optional<TableResult> probe_wdl(const Board& b) {
 }
 
 std::optional<RootTable> probe_root(const Board& b) {
-  if (b.st->crights || popcount(b.st->occ) > loaded_pieces) return std::nullopt;
-  if (reaches_refused(b, refused_wdl) || reaches_refused(b, refused_dtz)) return std::nullopt;
-  return library_root(b);
+  if (b.st->crights || popcount(b.st->occ) > loaded_pieces || reaches_refused(b, refused_wdl)) return std::nullopt;
+  if (!reaches_refused(b, refused_dtz))
+    if (std::optional<RootTable> table = library_root(b)) return table;
+  return library_root_wdl(b);
+}
+
+std::optional<TableChoice> TableChoices::probe(const Board& b) {
+  // An en-passant capture may change the answer; the counter, too.
+  const uint64_t key = b.st->ep_square == NO_SQUARE ? b.st->key : b.st->key ^ ep_keys[b.st->ep_square];
+  Entry& e = entries_[key % entries_.size()];
+  if (e.key != key || e.rule50 != b.st->rule50) {
+    const bool probed = !b.st->crights && !reaches_refused(b, refused_wdl) && !reaches_refused(b, refused_dtz);
+    e = {key, b.st->rule50, probed ? library_choice(b) : std::nullopt};
+  }
+  return e.choice;
+}
+
+void TableChoices::clear() { entries_.fill(Entry{}); }
+
+int extend_by_distance(Board& b, Move* line, int length, int limit, TableResult result, TableChoices& choices) {
+  assert(length >= 1);
+  GameState* const start = b.st;
+  const auto probed = [&] { return choices.probe(b); };
+  // The search's moves as far as they keep the first move's result (each ply
+  // turns it round: a win for one side is the other's loss) and, after the
+  // first, each of the winner's moves comes nearer to zeroing: so the line
+  // can never repeat. Where one does not, the line goes on as the tables play.
+  std::optional<TableChoice> choice;
+  int kept = 0;
+  for (TableResult expected = result; kept < length; ++kept) {
+    const bool winner_moves = kept > 0 && table_rank(expected, false) == int(TableResult::Win);
+    expected = TableResult(int(TableResult::Win) - int(expected));
+    play(b, line[kept]);
+    const std::optional<TableChoice> here = probed();
+    if (!here) {
+      // The tables cannot follow the line: it stands as the search found it.
+      while (b.st != start) undo(b);
+      return length;
+    }
+    const bool progress = !winner_moves || b.st->rule50 == 0 || here->dtz < choice->dtz;
+    if (here->result != expected || !progress || is_draw(b)) {
+      undo(b);
+      break;
+    }
+    choice = here;
+  }
+  // Not even the first move holds its result with the counter one ply on:
+  // the search's line stands as it is.
+  if (kept == 0) return length;
+  length = kept;
+  while (length < limit && choice && choice->move && !is_draw(b)) {
+    play(b, choice->move);
+    line[length++] = choice->move;
+    choice = probed();
+  }
+  while (b.st != start) undo(b);
+  return length;
 }
 
 int table_rank(TableResult result, bool fifty_move_rule) {
@@ -285,6 +392,16 @@ TableOutcome table_outcome(TableResult result, bool fifty_move_rule) {
     case TableResult::Loss: return TableOutcome::LOSS;
     default: return TableOutcome::DRAW;
   }
+}
+
+int root_score(const TableMove& move, bool fifty_move_rule) {
+  const int distance = std::clamp(move.dtz, 1, MAX_PLY);
+  switch (table_outcome(move.result, fifty_move_rule)) {
+    case TableOutcome::WIN: return TB_WIN_SCORE - distance;
+    case TableOutcome::LOSS: return distance - TB_WIN_SCORE;
+    case TableOutcome::DRAW: break;
+  }
+  return 0;
 }
 
 int root_rank(const TableMove& move, int rule50, bool fifty_move_rule) {

@@ -2,6 +2,7 @@
 // absent from the output when no path is set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,6 +61,61 @@ TEST_F(TablebaseProtocol, TheSearchReportsTbhitsAndKeepsTheBestResult) {
   const std::vector<std::string> best = best_moves(ROOK_TAKEN);
   EXPECT_EQ(best, std::vector<std::string>{"d4c3"});
   EXPECT_EQ(lines.back().substr(0, 13), "bestmove d4c3");
+}
+
+// The moves after "pv" in an info line.
+std::vector<std::string> pv_of(const std::string& line) {
+  std::istringstream words(line.substr(line.find(" pv ") + 4));
+  std::vector<std::string> moves;
+  for (std::string w; words >> w;) moves.push_back(w);
+  return moves;
+}
+
+// KRvK with three lines: the quickest win first, each line its own score (the
+// independent prober's distances to mate are 21, 27 and 29 plies) and a line
+// of legal moves to mate, not one move or two.
+TEST_F(TablebaseProtocol, MultiPvShowsTheQuickestWinsFirstWithFullLines) {
+  const std::string fen = "8/8/8/8/8/3k4/8/R3K3 w - - 0 1";
+  engine.send(std::string("setoption name SyzygyPath value ") + KELVARIN_SYZYGY_DATA +
+              "\nsetoption name MultiPV value 3\nisready");
+  engine.read_until("readyok");
+  const auto lines = go(fen, "depth 10");
+  const int scores[] = {15842, 15836, 15834};
+  for (int k = 0; k < 3; ++k) {
+    // The line's last report of the last iteration.
+    const auto it = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& l) {
+      return field(l, "depth") == 10 && field(l, "multipv") == k + 1 && l.find(" pv ") != std::string::npos;
+    });
+    ASSERT_NE(it, lines.rend()) << "line " << k + 1;
+    const std::string& line = *it;
+    SCOPED_TRACE(line);
+    EXPECT_EQ(field(line, "cp"), scores[k]);
+    Board b;
+    set_fen(b, fen);
+    const std::vector<std::string> pv = pv_of(line);
+    EXPECT_GT(pv.size(), 20u);
+    for (const std::string& text : pv) {
+      Move list[MAX_MOVES];
+      Move* const end = gen_moves(b, list);
+      const Move* m = std::find_if(list, end, [&](Move mv) { return move_to_text(b, mv) == text; });
+      ASSERT_NE(m, end) << text;
+      play(b, *m);
+    }
+    Move list[MAX_MOVES];
+    EXPECT_TRUE(b.st->checkers && gen_moves(b, list) == list);  // mate
+  }
+  EXPECT_EQ(lines.back().substr(0, 13), "bestmove a1a4");
+}
+
+// A distance-to-zero file without its win/draw/loss file is not counted: nothing can read it.
+TEST_F(TablebaseProtocol, TheLoadLineCountsTheTablesThatCanBeProbed) {
+  TableFolders folders;
+  folders.add("tables", {"KRvK", "KQvKR"});
+  folders.add("tables", {"KQvK"}, {DTZ_SUFFIX});
+  engine.send("setoption name SyzygyPath value " + folders.path("tables") + "\nisready");
+  const auto loaded = engine.read_until("readyok");
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(loaded[0], "info string Syzygy: 2 win/draw/loss and 2 distance-to-zero tables, up to 4 pieces");
 }
 
 TEST_F(TablebaseProtocol, NoPathOrAnEmptyOneLeavesTheOutputAsWithoutTables) {

@@ -114,7 +114,7 @@ TEST_F(TablebaseTest, ARefusedTableIsNamedAndNeverProbed) {
   EXPECT_EQ(load.refused[0].file, misnamed.string());
   EXPECT_EQ(load.refused[0].fault, "its header describes other pieces than KQvK");
   EXPECT_EQ(load.wdl_tables, 2);
-  EXPECT_EQ(load.dtz_tables, 3);
+  EXPECT_EQ(load.dtz_tables, 2);  // KQvK.rtbz is of no use without its win/draw/loss table
   EXPECT_EQ(load.largest, 3);  // KQvKR would lead into KQvK
 
   Board b;

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "movegen/movegen.h"
@@ -42,13 +43,21 @@ class TableFolders {
   TableFolders(const TableFolders&) = delete;
   TableFolders& operator=(const TableFolders&) = delete;
 
-  // A folder holding both files of each named table.
-  void add(const std::string& folder, std::initializer_list<const char*> tables) {
+  // A folder holding both files of each named table, or only those with the suffixes given.
+  void add(const std::string& folder, std::initializer_list<const char*> tables,
+           std::initializer_list<std::string_view> suffixes = {WDL_SUFFIX, DTZ_SUFFIX}) {
     std::filesystem::create_directories(root_ / folder);
     for (const char* table : tables)
-      for (const char* suffix : {".rtbw", ".rtbz"})
-        std::filesystem::copy_file(std::filesystem::path(KELVARIN_SYZYGY_DATA) / (std::string(table) + suffix),
-                                   root_ / folder / (std::string(table) + suffix));
+      for (const std::string_view suffix : suffixes)
+        std::filesystem::copy_file(std::filesystem::path(KELVARIN_SYZYGY_DATA) / (table + std::string(suffix)),
+                                   root_ / folder / (table + std::string(suffix)));
+  }
+  // A folder holding every file of the repository's tables with the suffix.
+  void add_every(const std::string& folder, std::string_view suffix) {
+    std::filesystem::create_directories(root_ / folder);
+    for (const auto& entry : std::filesystem::directory_iterator(KELVARIN_SYZYGY_DATA))
+      if (entry.path().extension() == suffix)
+        std::filesystem::copy_file(entry.path(), root_ / folder / entry.path().filename());
   }
   std::string path(const std::string& folder) const { return (root_ / folder).string(); }
 

@@ -90,11 +90,15 @@ TEST_F(TablebaseSearch, ChosenMovesKeepTheIndependentProbersResult) {
   EXPECT_GE(searched, 300);
 }
 
-// Keeps each line the search reports.
+// Keeps each line the search reports, and its moves.
 class KeptLines final : public SearchReporter {
  public:
   std::vector<LineReport> lines;
-  void line(const LineReport& report) override { lines.push_back(report); }
+  std::vector<std::vector<Move>> pvs;  // pvs[k]: the moves of lines[k]
+  void line(const LineReport& report) override {
+    lines.push_back(report);
+    pvs.emplace_back(report.pv.begin(), report.pv.end());
+  }
   void counts(const SearchCounts&) override {}
   void current_move(const CurrentMoveReport&) override {}
   void no_move(bool) override {}
@@ -130,6 +134,111 @@ TEST_F(TablebaseSearch, EveryLineOfARootTheTablesCoverShowsTheirResult) {
         EXPECT_EQ(line.score, 0);
         EXPECT_EQ(line.wdl, CERTAIN_DRAW);
       }
+    }
+  }
+}
+
+// With only the win/draw/loss files the root is ranked all the same, and
+// shows their result: a drawn root no longer shows the search's edge.
+TEST_F(TablebaseSearch, WithOnlyWinDrawLossFilesEveryLineShowsTheirResult) {
+  TableFolders folders;
+  folders.add_every("wdl", WDL_SUFFIX);
+  ASSERT_EQ(load_tablebases(folders.path("wdl")).dtz_tables, 0);
+  config.multipv = 3;
+  const struct {
+    const char* fen;
+    TableOutcome outcome;
+  } cases[] = {
+      {"8/8/1b6/8/5R2/6K1/8/3k4 b - - 0 1", TableOutcome::DRAW},  // the search alone: cp -25
+      {"8/8/8/3k4/8/2r5/1Q6/K7 w - - 0 1", TableOutcome::WIN},
+      {"8/8/8/8/8/3k4/8/R3K3 b - - 0 1", TableOutcome::LOSS},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    set_position(c.fen);
+    engine->configure(config);
+    KeptLines kept;
+    SearchLimits limits;
+    limits.depth = 6;
+    engine->start_search(limits, kept);
+    engine->wait();
+    ASSERT_FALSE(kept.lines.empty());
+    for (const LineReport& line : kept.lines) {
+      if (c.outcome == TableOutcome::DRAW) {
+        EXPECT_EQ(line.score, 0);
+        EXPECT_EQ(line.wdl, CERTAIN_DRAW);
+      } else {
+        EXPECT_GE(c.outcome == TableOutcome::WIN ? line.score : -line.score, TB_RANGE);
+      }
+    }
+  }
+}
+
+// Plays the line on a board of the position: false at the first move that is not legal there.
+bool plays_legally(const std::string& fen, const std::vector<Move>& line, Board& b) {
+  set_fen(b, fen);
+  for (const Move m : line) {
+    Move list[MAX_MOVES];
+    Move* const end = gen_moves(b, list);
+    if (std::find(list, end, m) == end) return false;
+    play(b, m);
+  }
+  return true;
+}
+
+bool checkmated(const Board& b) {
+  Move list[MAX_MOVES];
+  return b.st->checkers && gen_moves(b, list) == list;
+}
+
+// Where the distance-to-zero tables rank a won or lost root, its lines are
+// their moves in order, the quicker wins (or the slower losses) first, and
+// each scores TB_WIN_SCORE less its distance (a loss the negation): the
+// distances are the independent prober's, one more than it gives for the
+// position after the move (1 for a move that zeroes). Each line goes on
+// from the tables to mate or well past the zeroing; a mate the search finds
+// stays a mate.
+TEST_F(TablebaseSearch, MultiPvLinesOfATableRootAreRankedAndScoredByTheirDistances) {
+  const struct {
+    const char* fen;
+    std::vector<int> distances;  // of the lines, best first; 0: a mate the search finds
+    bool won;
+  } cases[] = {
+      {"8/8/8/8/8/3k4/8/R3K3 w - - 0 1", {21, 27, 29}, true},  // a1a4, a1a5, then the moves of 29
+      {"8/8/8/8/8/3k4/8/R3K3 b - - 0 1", {28, 28, 26}, false},  // d3c4 and d3d4, then d3e4
+      {"8/8/8/3k4/8/2r5/1Q6/K7 w - - 0 1", {1, 57, 57}, true},  // taking the rook zeroes
+      {"7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", {0, 0, 0}, true},      // Qb8 mates, and others in two
+  };
+  config.multipv = 3;
+  Board b;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    set_position(c.fen);
+    engine->configure(config);
+    KeptLines kept;
+    SearchLimits limits;
+    limits.depth = 8;
+    engine->start_search(limits, kept);
+    engine->wait();
+    ASSERT_GE(kept.lines.size(), 3u);
+    const size_t last = kept.lines.size() - 3;  // the last iteration's three lines
+    for (size_t k = 0; k < 3; ++k) {
+      const LineReport& line = kept.lines[last + k];
+      const std::vector<Move>& pv = kept.pvs[last + k];
+      SCOPED_TRACE("line " + std::to_string(k + 1) + ": " + (pv.empty() ? "" : move_to_text(board, pv[0])));
+      EXPECT_EQ(line.multipv, int(k) + 1);
+      EXPECT_EQ(line.bound, Bound::Exact);
+      if (k > 0) {
+        EXPECT_LE(line.score, kept.lines[last + k - 1].score);
+      }
+      const int distance = c.distances[k];
+      if (distance == 0) {
+        EXPECT_GE(line.score, MATE_RANGE);
+        continue;
+      }
+      EXPECT_EQ(line.score, c.won ? TB_WIN_SCORE - distance : distance - TB_WIN_SCORE);
+      ASSERT_TRUE(plays_legally(c.fen, pv, b));
+      EXPECT_TRUE(checkmated(b) || (pv.size() > 10 && int(pv.size()) > distance)) << pv.size();
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "movegen/movegen.h"
+#include "search/score.h"
 #include "search/tablebase_fixture.h"
 
 namespace {
@@ -87,6 +88,61 @@ TEST_F(TablebaseTest, SeveralFoldersAddUpAndBadOnesAreNamed) {
   EXPECT_EQ(probe_wdl(b), std::nullopt);  // KPvK is in none of the folders
 }
 
+// Many keep only the win/draw/loss files: the root is then ranked by those,
+// a probe after each move, and agrees with the independent prober wherever
+// the fifty-move counter is 0 (which those files know nothing of). Where
+// every move draws or zeroes, the library tells the distances without
+// their files.
+TEST_F(TablebaseTest, WithOnlyWinDrawLossFilesTheRootIsRankedByThem) {
+  TableFolders folders;
+  folders.add_every("wdl", WDL_SUFFIX);
+  const TableLoad load = load_tablebases(folders.path("wdl"));
+  EXPECT_EQ(load.wdl_tables, 35);
+  EXPECT_EQ(load.dtz_tables, 0);
+  Board b;
+  int ranked = 0, without_distances = 0;
+  for (const FathomProbe& p : fathom_probes()) {
+    set_fen(b, p.fen);
+    if (b.st->rule50 != 0) continue;
+    SCOPED_TRACE(p.fen);
+    const std::optional<RootTable> root = probe_root(b);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(result_name(root->result), p.wdl);
+    for (const TableMove& tm : root->moves) {
+      const std::set<std::string>& list = listed_with(p, tm.result);
+      EXPECT_EQ(std::count_if(list.begin(), list.end(), [&](const std::string& n) { return names(b, tm.move, n); }),
+                1)
+          << move_to_text(b, tm.move) << ' ' << result_name(tm.result);
+      if (!root->by_distance) {
+        EXPECT_EQ(tm.dtz, 0);
+      }
+    }
+    EXPECT_EQ(root->moves.size(), p.winning.size() + p.drawing.size() + p.losing.size());
+    ++ranked;
+    without_distances += !root->by_distance;
+  }
+  EXPECT_GE(ranked, 150);
+  EXPECT_GE(without_distances, 100);
+}
+
+// A distance-to-zero file is read only for positions its win/draw/loss
+// file knows: one without the other is not counted, nor probed.
+TEST_F(TablebaseTest, ADistanceFileWithoutItsWinDrawLossFileIsNotCounted) {
+  TableFolders folders;
+  folders.add("tables", {"KRvK"});
+  folders.add("tables", {"KQvK"}, {DTZ_SUFFIX});
+  const TableLoad load = load_tablebases(folders.path("tables"));
+  EXPECT_EQ(load.wdl_tables, 1);
+  EXPECT_EQ(load.dtz_tables, 1);
+  EXPECT_EQ(load.largest, 3);
+  Board b;
+  set_fen(b, "8/8/8/3k4/8/8/1Q6/K7 w - - 0 1");
+  EXPECT_EQ(probe_root(b), std::nullopt);
+  set_fen(b, "8/8/8/3k4/8/8/1R6/K7 w - - 0 1");
+  ASSERT_TRUE(probe_root(b));
+  EXPECT_TRUE(probe_root(b)->by_distance);
+}
+
 TEST_F(TablebaseTest, AnEmptyOrBadPathUnloads) {
   Board b;
   set_fen(b, "8/8/8/3k4/8/8/1Q6/K7 b - - 0 1");
@@ -130,6 +186,31 @@ TEST(TableRank, TheFiftyMoveRuleRanksSpoiltResultsBetweenDrawsAndTheRest) {
   EXPECT_GT(rank(Win, false), rank(Draw, false));
   EXPECT_GT(rank(Draw, false), rank(Loss, false));
   EXPECT_EQ(rank(BlessedLoss, false), rank(Loss, false));
+}
+
+// A quicker win shows higher, a slower loss too, both in the band below the
+// mates; a result the fifty-move rule spoils shows as a draw under it.
+TEST(RootScore, TheDistanceToZeroOrdersTheWinsAndTheLosses) {
+  using enum TableResult;
+  const struct {
+    TableMove move;
+    bool fifty_move_rule;
+    int score;
+  } cases[] = {
+      {{0, Win, 1}, true, TB_WIN_SCORE - 1},
+      {{0, Win, 29}, true, TB_WIN_SCORE - 29},
+      {{0, Win, 0}, true, TB_WIN_SCORE - 1},  // the distance not known
+      {{0, Loss, 28}, true, 28 - TB_WIN_SCORE},
+      {{0, CursedWin, 120}, true, 0},
+      {{0, CursedWin, 120}, false, TB_WIN_SCORE - 120},
+      {{0, CursedWin, 500}, false, TB_RANGE},  // beyond the band's room: its lowest win
+      {{0, BlessedLoss, 500}, false, -TB_RANGE},
+      {{0, Draw, 0}, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(result_name(c.move.result)) + " in " + std::to_string(c.move.dtz));
+    EXPECT_EQ(root_score(c.move, c.fifty_move_rule), c.score);
+  }
 }
 
 // Wins far from the fifty-move limit are all alike; near it, the nearer to
