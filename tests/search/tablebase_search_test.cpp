@@ -246,7 +246,7 @@ TEST_F(TablebaseSearch, MultiPvLinesOfATableRootAreRankedAndScoredByTheirDistanc
 // Without the tables the same root shows the search's own score.
 TEST_F(TablebaseSearch, WithoutTheTablesTheSearchsScoreStands) {
   load_tablebases("");
-  set_position("1B6/8/6k1/8/8/8/K4B2/8 w - - 0 1");  // bishops on one colour: a dead draw
+  set_position("8/8/4k3/8/8/8/8/KBN5 w - - 0 1");  // a win the tables would score in their band
   KeptLines kept;
   SearchLimits limits;
   limits.depth = 4;
@@ -255,6 +255,7 @@ TEST_F(TablebaseSearch, WithoutTheTablesTheSearchsScoreStands) {
   engine->wait();
   ASSERT_FALSE(kept.lines.empty());
   EXPECT_GT(kept.lines.back().score, 100);
+  EXPECT_LT(kept.lines.back().score, TB_RANGE);
 }
 
 // Late in the fifty moves only the fastest win is kept; once none is left in
