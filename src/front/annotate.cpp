@@ -380,7 +380,7 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
   if (!options.quiet)
     for (const std::string& line : summaries) err << line << "\n";
   if (output_failed) {
-    err << "kelvarin annotate: the output could not be written; " << written << " games were" << std::endl;
+    err << "kelvarin annotate: the output could not be written after " << written << " games" << std::endl;
     return FAILED;
   }
   if (interrupted) {
