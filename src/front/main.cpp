@@ -1,7 +1,9 @@
 // Program entry: the command-line options and batch modes, or else the UCI command loop.
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "front/annotate.h"
 #include "front/bench.h"
 #include "front/perft_text.h"
 #include "front/start_up.h"
@@ -12,7 +14,7 @@
 namespace {
 
 constexpr const char USAGE[] =
-    "Usage: kelvarin [bench | perft | --help | --version]\n"
+    "Usage: kelvarin [bench | perft | annotate [options] [FILE...] | --help | --version]\n"
     "\n"
     "Without an argument, Kelvarin speaks the UCI protocol on standard input and\n"
     "output: a chess GUI or a match manager starts it and sends it commands.\n"
@@ -21,6 +23,7 @@ constexpr const char USAGE[] =
     "               (the node total), the time and the nodes per second\n"
     "  perft        count the move trees of five positions against known totals;\n"
     "               exit status 1 when a count is wrong\n"
+    "  annotate     analyse PGN games and write them annotated (annotate --help)\n"
     "  -h, --help   print this text\n"
     "  --version    print the name and version\n";
 
@@ -35,6 +38,10 @@ int refuse(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (argc >= 2 && std::string(argv[1]) == "annotate") {
+    build_tables();
+    return annotate_command(std::vector<std::string>(argv + 2, argv + argc), std::cin, std::cout, std::cerr);
+  }
   if (argc > 2) return refuse("too many arguments");
   const std::string mode = argc == 2 ? argv[1] : "";
   if (mode == "--help" || mode == "-h") {

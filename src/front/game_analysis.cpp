@@ -1,0 +1,162 @@
+// Searching a game's positions and annotating the game with what was found.
+#include "front/game_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "movegen/movegen.h"
+#include "movegen/san.h"
+
+namespace {
+
+// Keeps the main line's last report: its score, what it means for the result, its moves.
+class VerdictReporter : public SearchReporter {
+ public:
+  explicit VerdictReporter(PositionVerdict& verdict) : verdict_(verdict) {}
+  void line(const LineReport& report) override {
+    if (report.multipv != 1) return;
+    verdict_.score = report.score;
+    verdict_.expected = (report.wdl.win + report.wdl.draw / 2.0) / 1000.0;
+    verdict_.line.assign(report.pv.begin(), report.pv.end());
+  }
+  void counts(const SearchCounts&) override {}
+  void current_move(const CurrentMoveReport&) override {}
+  void no_move(bool) override {}
+  void best_move(Move, Move) override {}
+
+ private:
+  PositionVerdict& verdict_;
+};
+
+// The board at the game's start, by its own castling rules.
+std::unique_ptr<Board> start_board(const PgnGame& game) {
+  auto b = std::make_unique<Board>();
+  set_fen(*b, game.start_fen.empty() ? START_FEN : game.start_fen, game.chess960);
+  return b;
+}
+
+int clamped_centipawns(int score) { return std::clamp(score, -MAX_CENTIPAWN_LOSS, MAX_CENTIPAWN_LOSS); }
+
+// The engine's line from the board's position, each move in SAN; the Board is left as it was.
+PgnLine best_line(Board& b, const std::vector<Move>& moves, int plies) {
+  PgnLine line;
+  const int shown = std::min(int(moves.size()), plies);
+  for (int i = 0; i < shown; ++i) {
+    line.moves.push_back({moves[i], move_to_san(b, moves[i]), {}, {}});
+    play(b, moves[i]);
+  }
+  for (int i = 0; i < shown; ++i) undo(b);
+  return line;
+}
+
+std::string figures_text(const char* side, const PlayerFigures& f) {
+  return std::string(side) + ": inaccuracies " + std::to_string(f.inaccuracies) + ", mistakes " +
+         std::to_string(f.mistakes) + ", blunders " + std::to_string(f.blunders) + ", average centipawn loss " +
+         std::to_string(std::lround(f.average_centipawn_loss())) + ", accuracy " +
+         std::to_string(std::lround(f.accuracy())) + "%.";
+}
+
+}  // namespace
+
+double move_accuracy(double expected_loss) {
+  return std::clamp(103.1668 * std::exp(-4.354 * expected_loss) - 3.1669, 0.0, 100.0);
+}
+
+std::string eval_text(int score, Color turn) {
+  if (std::abs(score) >= MATE_RANGE) {
+    const int moves = score > 0 ? (MATE_SCORE + 1 - score) / 2 : (-MATE_SCORE - 1 - score) / 2;
+    return "#" + std::to_string(turn == WHITE ? moves : -moves);
+  }
+  const int white = turn == WHITE ? score : -score;
+  const int pawns = std::abs(white) / 100, hundredths = std::abs(white) % 100;
+  return std::string(white < 0 ? "-" : "") + std::to_string(pawns) + (hundredths < 10 ? ".0" : ".") +
+         std::to_string(hundredths);
+}
+
+std::vector<PositionVerdict> analyse_positions(Engine& engine, const PgnGame& game, const AnalysisSettings& settings,
+                                               const std::atomic<bool>& stop, std::atomic<uint64_t>& searched) {
+  EngineConfig config = engine.config();
+  config.chess960 = game.chess960;
+  config.analyse_mode = true;
+  engine.configure(config);
+  engine.new_game();
+  const std::string fen = game.start_fen.empty() ? START_FEN : game.start_fen;
+  const std::vector<PgnMove>& moves = game.moves.moves;
+  std::vector<std::string> played;
+  std::vector<PositionVerdict> verdicts;
+  for (size_t i = 0; i <= moves.size() && !stop.load(); ++i) {
+    engine.set_position(fen, played);
+    const Board& b = engine.position();
+    PositionVerdict verdict;
+    verdict.legal_moves = count_moves(b);
+    if (verdict.legal_moves == 0) {
+      verdict.checkmated = b.st->checkers != 0;
+      verdict.score = verdict.checkmated ? -MATE_SCORE : 0;
+      verdict.expected = verdict.checkmated ? 0 : 0.5;
+    } else {
+      VerdictReporter reporter(verdict);
+      engine.start_search(settings.limits, reporter);
+      const SearchResult result = engine.wait();
+      if (verdict.line.empty() && result.best) {
+        verdict.line = {result.best};
+        verdict.score = result.score;
+      }
+    }
+    if (stop.load()) break;
+    searched.fetch_add(1, std::memory_order_relaxed);
+    verdicts.push_back(std::move(verdict));
+    if (i < moves.size()) played.push_back(move_to_text(b, moves[i].move));
+  }
+  return verdicts;
+}
+
+GameAnalysis annotate_game(PgnGame& game, const std::vector<PositionVerdict>& verdicts, const AnalysisSettings& settings,
+                           const std::string& analyst) {
+  GameAnalysis analysis{verdicts, {}};
+  auto b = start_board(game);
+  std::vector<PgnMove>& moves = game.moves.moves;
+  for (size_t i = 0; i < moves.size() && i + 1 < verdicts.size(); ++i) {
+    const PositionVerdict &before = verdicts[i], &after = verdicts[i + 1];
+    PgnMove& move = moves[i];
+    const Color mover = b->turn;
+    const bool over = after.legal_moves == 0;
+    // The mover's expected score and centipawns after the move, against the best move's.
+    const double expected_after = over ? (after.checkmated ? 1.0 : 0.5) : 1.0 - after.expected;
+    const double loss = std::max(0.0, before.expected - expected_after);
+    const int centipawns_after = over ? (after.checkmated ? MAX_CENTIPAWN_LOSS : 0) : -clamped_centipawns(after.score);
+    const int centipawn_loss = std::clamp(clamped_centipawns(before.score) - centipawns_after, 0, MAX_CENTIPAWN_LOSS);
+
+    std::vector<PgnNote> notes;
+    if (!(over && after.checkmated)) notes.push_back({"[%eval " + eval_text(after.score, mover ^ 1) + "]", std::nullopt});
+    notes.insert(notes.end(), move.notes.begin(), move.notes.end());
+    if (int(i) >= settings.skip_plies) {
+      PlayerFigures& f = analysis.players[mover];
+      ++f.moves;
+      f.centipawn_loss += centipawn_loss;
+      f.accuracy_sum += move_accuracy(loss);
+      // A forced move is no choice, and the best move needs no mark whatever the two searches said.
+      const bool choice = before.legal_moves > 1 && !before.line.empty() && before.line[0] != move.move;
+      const int nag = !choice                     ? 0
+                      : loss >= settings.blunder  ? 4
+                      : loss >= settings.mistake  ? 2
+                      : loss >= settings.inaccuracy ? 6
+                                                  : 0;
+      if (nag) {
+        (nag == 4 ? f.blunders : nag == 2 ? f.mistakes : f.inaccuracies) += 1;
+        move.nags.push_back(nag);
+        PgnLine line = best_line(*b, before.line, settings.line_plies);
+        line.moves.front().notes.push_back({"[%eval " + eval_text(before.score, mover) + "]", std::nullopt});
+        notes.push_back({"", std::move(line)});
+      }
+    }
+    move.notes = std::move(notes);
+    if (b->st - b->states >= STATE_STACK_SIZE / 2) trim_history(*b);
+    play(*b, move.move);
+  }
+  game.moves.comments.insert(game.moves.comments.begin(),
+                             analyst + ". " + figures_text("White", analysis.players[WHITE]) + " " +
+                                 figures_text("Black", analysis.players[BLACK]));
+  return analysis;
+}
