@@ -79,7 +79,7 @@ std::string limits_text(const SearchLimits& limits, bool white) {
 }  // namespace
 
 bool has_limit(const SearchLimits& limits) {
-  return !limits.infinite && (limits.time > 0 || limits.inc > 0 || limits.movetime > 0 || limits.depth > 0 ||
+  return !limits.infinite && (limits.time > 0 || limits.inc > 0 || limits.movetime > 0 || limits.depth != 0 ||
                               limits.nodes > 0 || limits.mate > 0);
 }
 
