@@ -26,9 +26,9 @@ namespace {
 // 0 until a load finds tables. The library crashes when probed after an
 // unload, so nothing reaches it while this is 0.
 int loaded_pieces = 0;
-// The library sees every file of the folders it is given, refused or not:
-// positions that could lead to a refused table by captures and promotions
-// are not probed.
+// The library never sees a refused file (it is given links to the others),
+// but a probe that needs its table would fail: positions that could lead to
+// a refused table by captures and promotions are not probed.
 std::vector<TableMaterial> refused_wdl, refused_dtz;
 
 // The tables may count a distance to zero a ply short, so a win is played as
@@ -294,7 +294,9 @@ TableLoad load_tablebases(const std::string& path) {
       continue;
     }
     switch (collect_tables(folder, wdl, dtz, load.refused, error)) {
-      case FolderScan::UNREADABLE: load.unreadable_folders.push_back({folder, "it cannot be read: " + error.message()}); break;
+      case FolderScan::UNREADABLE:
+        load.unreadable_folders.push_back({folder, "it cannot be read: " + error.message()});
+        break;
       case FolderScan::NO_TABLES: load.empty_folders.push_back(folder); break;
       case FolderScan::TABLES: folders += (folders.empty() ? "" : ":") + folder; break;
     }
