@@ -249,9 +249,8 @@ SearchResult Searcher::iterate() {
   int completed_depth = 0;
   try {
     for (int depth = 1; depth <= max_depth; ++depth) {
-      time_limit = best_move_changed ? shared.budget.extended : shared.budget.normal;
-      // A winning capture needs less thought; a limit of 1 ms stays a limit.
-      if (completed_depth && see(board, root_moves[0].move) > 0 && time_limit > 1) time_limit /= 2;
+      const bool winning_capture = completed_depth && see(board, root_moves[0].move) > 0;
+      time_limit = shared.budget.for_iteration(best_move_changed, winning_capture);
       best_move_changed = false;
       for (line_index = 0; line_index < lines; ++line_index) {
         root_moves[line_index].score = search_line(std::min(depth + depth_offset, max_depth), windows[line_index]);
