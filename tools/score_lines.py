@@ -42,7 +42,7 @@ def openings(count, fen):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("engine")
-    p.add_argument("--games", type=int, default=6)
+    p.add_argument("--games", type=int, default=8)
     p.add_argument("--plies", type=int, default=50)
     p.add_argument("--time", type=int, default=10000)
     p.add_argument("--inc", type=int, default=100)
