@@ -58,6 +58,7 @@ struct SearchResult {
 struct RootMove {
   Move move = 0;
   int score = -INF_SCORE;
+  Bound bound = Bound::Exact;  // Lower: proven by a search that failed high, the score a bound
   int line_length = 0;
   Move line[MAX_PLY] = {};
 };
@@ -108,9 +109,9 @@ class Searcher {
 
   // Whether the root search of the current line is to look at the move.
   bool searches_at_root(Move m) const;
-  // The move scored above alpha at the root with `line` (ended by 0): it
-  // becomes the current line's best.
-  void prove_root_move(Move m, int score, const Move* line);
+  // The move scored above alpha at the root with `line` (ended by 0), in a
+  // window up to beta: it becomes the current line's best.
+  void prove_root_move(Move m, int score, int beta, const Move* line);
   // The root search is about to look at its `number`th move.
   void report_current_move(Move m, int number, int depth) const;
   // The root search of all lines, or of the restricted list, writes nothing
@@ -158,7 +159,8 @@ class Searcher {
   bool budget_abort_allowed = false;
   int32_t time_limit = 0;      // milliseconds from the budget start; 0: none
   bool restricted_root = false;  // by searchmoves
-  bool best_line_reported = false;  // root_moves[0] as it stands has had its info line
+  bool best_proven_anew = false;  // root_moves[0] was proven after the last completed iteration
+  RootMove last_best;  // root_moves[0] as the last completed iteration left it; move 0 before one
   int legal_root_moves = 0;
   int root_material = 0;  // as the win/draw/loss model counts it
   // Where the distance-to-zero tables rank a won or lost root, line k is the
@@ -174,7 +176,9 @@ class Searcher {
   // Fills the root move list from the legal moves, or from the searchmoves;
   // of those the tables rank, only the ones that keep the best result.
   void set_up_root_moves();
-  void report_line(int index, int depth, int score, Bound bound);
+  // Reports the line as the index'th of the root's, continued from the tables where they rank the root.
+  void report_line(RootMove& rm, int index, int depth, int score, Bound bound,
+                   LineRole role = LineRole::Progress);
   // The root move as the tables rank it; only where they cover the root.
   const TableMove& table_move(Move m) const;
   // The outcome the tables give the root move, where they cover the root.
@@ -197,8 +201,13 @@ class Searcher {
   // Puts the first `count` lines best first: a later line may have found more
   // than an earlier one. Equal scores keep their order.
   void sort_lines(int count);
+  // Whether an ended search answers with the last completed iteration's best
+  // line: unless a line proven since has an exact score or a move of its own.
+  bool answers_with_last_iteration() const;
   // Reports what an ended search completed: the lines of an unfinished first
-  // iteration that were searched to its end, best first, or the best line's
-  // lower bound, or else the counts. Sorts the completed lines.
+  // iteration that were searched to its end, best first; or the line it
+  // answers with; or else the counts. Sorts the completed lines.
   void report_abort(int completed_depth);
+  // The reply to the root move that the table holds, if legal; else 0.
+  Move table_reply(Move m);
 };
