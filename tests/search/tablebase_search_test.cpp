@@ -21,6 +21,21 @@
 
 namespace {
 
+// Keeps each line the search reports, and its moves.
+class KeptLines final : public SearchReporter {
+ public:
+  std::vector<LineReport> lines;
+  std::vector<std::vector<Move>> pvs;  // pvs[k]: the moves of lines[k]
+  void line(const LineReport& report) override {
+    lines.push_back(report);
+    pvs.emplace_back(report.pv.begin(), report.pv.end());
+  }
+  void counts(const SearchCounts&) override {}
+  void current_move(const CurrentMoveReport&) override {}
+  void no_move(bool) override {}
+  void best_move(Move, Move) override {}
+};
+
 class TablebaseSearch : public TablebaseTest {
  protected:
   std::unique_ptr<Engine> engine = std::make_unique<Engine>();
@@ -100,21 +115,6 @@ TEST_F(TablebaseSearch, ChosenMovesKeepTheIndependentProbersResult) {
   }
   EXPECT_GE(searched, 300);
 }
-
-// Keeps each line the search reports, and its moves.
-class KeptLines final : public SearchReporter {
- public:
-  std::vector<LineReport> lines;
-  std::vector<std::vector<Move>> pvs;  // pvs[k]: the moves of lines[k]
-  void line(const LineReport& report) override {
-    lines.push_back(report);
-    pvs.emplace_back(report.pv.begin(), report.pv.end());
-  }
-  void counts(const SearchCounts&) override {}
-  void current_move(const CurrentMoveReport&) override {}
-  void no_move(bool) override {}
-  void best_move(Move, Move) override {}
-};
 
 // A root the tables cover shows their result on every line, as the
 // independent prober gives it (the fifty-move rule makes a cursed win or a
