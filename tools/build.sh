@@ -5,9 +5,9 @@
 # optimised by what the training counted (profile-guided optimisation). Where
 # the compiler cannot do that (it takes GCC 11 or later, or clang with its
 # llvm-profdata), build/ is a plain Release build.
-# The compiler is $CXX when set, else the newest clang installed with its
-# llvm-profdata (clang++-19 before clang++; its engine is the faster, see
-# README.md), else CMake's choice.
+# The compiler is the one tools/compiler.sh picks: $CXX when set, else the
+# newest clang installed with its llvm-profdata (clang++-19 before clang++;
+# its engine is the faster, see README.md), else g++.
 # Arguments go to CMake for both builds, e.g. -DKELVARIN_ARCH=x86-64-v2 for an
 # engine to be copied to other machines, or -DKELVARIN_REQUIRE_TESTS=ON.
 # The number of build jobs is CMAKE_BUILD_PARALLEL_LEVEL, else every processor.
@@ -19,38 +19,15 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 options=(-DCMAKE_BUILD_TYPE=Release -DKELVARIN_ARCH=auto "$@")
 profiles=$PWD/build-pgo/profiles
 
-# Prints the newest clang installed with its llvm-profdata: Debian installs a
-# later release as clang++-N beside the default clang++, and a later release
-# tunes for later processors. clang without its llvm-profdata could build no
-# profile-guided engine, which would be slower than GCC's.
-clang_with_profiles() {
-  local candidate major
-  for candidate in $(compgen -c clang++- | grep -E '^clang\+\+-[0-9]+$' | sort -t- -k2 -nru) clang++; do
-    command -v "$candidate" >/dev/null || continue
-    major=$("$candidate" -dumpversion | cut -d. -f1)
-    if command -v "llvm-profdata-$major" >/dev/null ||
-      { [ "$candidate" = clang++ ] && command -v llvm-profdata >/dev/null; }; then
-      command -v "$candidate"
-      return 0
-    fi
-  done
-  return 1
-}
-if [ -n "${CXX:-}" ]; then
-  compiler=$(command -v "$CXX") || { echo "build.sh: no compiler $CXX" >&2; exit 1; }
-else
-  compiler=$(clang_with_profiles) || compiler=
-fi
-if [ -n "$compiler" ]; then
-  options=(-DCMAKE_CXX_COMPILER="$compiler" "${options[@]}")
-  # A build directory set up with another compiler starts afresh.
-  for dir in build-pgo build; do
-    if [ -f "$dir/CMakeCache.txt" ] &&
-      [ "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")" != "$compiler" ]; then
-      rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
-    fi
-  done
-fi
+compiler=$(tools/compiler.sh)
+options=(-DCMAKE_CXX_COMPILER="$compiler" "${options[@]}")
+# A build directory set up with another compiler starts afresh.
+for dir in build-pgo build; do
+  if [ -f "$dir/CMakeCache.txt" ] &&
+    [ "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")" != "$compiler" ]; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+done
 
 # Configured without profiles first: CMake finds out whether the compiler can use them.
 cmake -S . -B build-pgo "${options[@]}" -DKELVARIN_TESTS=OFF -DKELVARIN_REQUIRE_TESTS=OFF -DKELVARIN_PGO=OFF >/dev/null
