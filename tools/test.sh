@@ -64,7 +64,7 @@ run_tests() {
 }
 
 tools/install-deps.sh cmake make g++ clang llvm clang-19 llvm-19 libfathom-dev libgtest-dev xboard polyglot xvfb xauth \
-  stockfish dpkg-dev groff-base man-db
+  stockfish dpkg-dev file groff-base man-db
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 begin_stage "the release build"
