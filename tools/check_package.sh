@@ -29,7 +29,8 @@ arch=$(dpkg --print-architecture)
   fail "the package is $(basename "$package"), not kelvarin_${version}_$arch.deb"
 
 field() { dpkg-deb --field "$package" "$1"; }
-for expected in Package=kelvarin Version="$version" Architecture="$arch" Section=games Priority=optional; do
+for expected in Package=kelvarin Version="$version" Architecture="$arch" Section=games Priority=optional \
+  Recommends=man-db; do
   [ "$(field "${expected%%=*}")" = "${expected#*=}" ] ||
     fail "${expected%%=*} is '$(field "${expected%%=*}")', not '${expected#*=}'"
 done
