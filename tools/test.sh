@@ -112,11 +112,15 @@ echo "bench $(cat build/bench_signature.txt) in the speed, the plain and the san
 verdict+=("bench $(sed 's/^signature = //' build/bench_signature.txt) in every build")
 
 # The tests where threads meet, under ThreadSanitizer: the shared table, the
-# search's thread against the command loop, and the threaded protocol.
+# search's thread against the command loop, and the threaded protocol. Only
+# the files that name them are compiled: the test names hold their suites'.
 begin_stage "the thread sanitizer build"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE_THREAD=ON -DKELVARIN_REQUIRE_TESTS=ON
+threaded='ThreadsProtocol|TTConcurrency|ThreadRaces'
+threaded_files=$(cd tests && grep -rlE --include='*_test.cpp' "$threaded" . | sed 's|^\./||' | sort | paste -sd ';')
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE_THREAD=ON -DKELVARIN_REQUIRE_TESTS=ON \
+  -DKELVARIN_TEST_FILES="$threaded_files"
 cmake --build build-tsan -j "$jobs"
-TSAN_OPTIONS="halt_on_error=1 exitcode=66" run_tests "thread sanitizer" build-tsan -R 'ThreadsProtocol|TTConcurrency|ThreadRaces'
+TSAN_OPTIONS="halt_on_error=1 exitcode=66" run_tests "thread sanitizer" build-tsan -R "$threaded"
 
 # fuzz.sh fails when libFuzzer finds a failing input, and ends with its
 # "Done N runs in S second(s)" line otherwise.
