@@ -29,27 +29,39 @@ for dir in build-pgo build; do
   fi
 done
 
-# Configured without profiles first: CMake finds out whether the compiler can use them.
-cmake -S . -B build-pgo "${options[@]}" -DKELVARIN_TESTS=OFF -DKELVARIN_REQUIRE_TESTS=OFF -DKELVARIN_PGO=OFF >/dev/null
+# Configured without profiles first: CMake finds out whether the compiler can
+# use them. A folder already set up for training by this compiler could, so
+# it is not switched off and on again, which would compile it all anew.
+training=(-DKELVARIN_TESTS=OFF -DKELVARIN_REQUIRE_TESTS=OFF)
+if ! grep -qx 'KELVARIN_PGO:STRING=GENERATE' build-pgo/CMakeCache.txt 2>/dev/null; then
+  cmake -S . -B build-pgo "${options[@]}" "${training[@]}" -DKELVARIN_PGO=OFF >/dev/null
+fi
 if ! grep -qx 'KELVARIN_PGO_SUPPORTED:INTERNAL=ON' build-pgo/CMakeCache.txt; then
   echo "build.sh: this compiler cannot optimise by profiles (GCC 11 or later can, and clang with llvm-profdata): a plain Release build"
   cmake -S . -B build "${options[@]}" -DKELVARIN_PGO=OFF
   cmake --build build -j "$jobs"
   exit 0
 fi
-cmake -S . -B build-pgo -DKELVARIN_PGO=GENERATE -DKELVARIN_PGO_DIR="$profiles" >/dev/null
+cmake -S . -B build-pgo "${options[@]}" "${training[@]}" -DKELVARIN_PGO=GENERATE -DKELVARIN_PGO_DIR="$profiles" >/dev/null
 cmake --build build-pgo -j "$jobs" --target kelvarin
 
-# Profiles from an older build would be merged into the new counts.
-rm -rf "$profiles"
-build-pgo/kelvarin bench >/dev/null
-build-pgo/kelvarin perft >/dev/null
-# clang's counts come one file per process; its USE build reads them merged.
-if compgen -G "$profiles/*.profraw" >/dev/null; then
-  profdata=$(sed -n 's/^KELVARIN_PROFDATA:FILEPATH=//p' build-pgo/CMakeCache.txt)
-  "$profdata" merge -output="$profiles/kelvarin.profdata" "$profiles"/*.profraw
+# An instrumented engine that has not changed since its training would count
+# the same again: its profiles are kept, and so are build/'s objects, which
+# a new training compiles anew.
+if [ "$profiles/trained" -nt build-pgo/kelvarin ]; then
+  echo "build.sh: the profiles of $profiles still fit the instrumented engine"
+else
+  # Profiles from an older build would be merged into the new counts.
+  rm -rf "$profiles"
+  build-pgo/kelvarin bench >/dev/null
+  build-pgo/kelvarin perft >/dev/null
+  # clang's counts come one file per process; its USE build reads them merged.
+  if compgen -G "$profiles/*.profraw" >/dev/null; then
+    profdata=$(sed -n 's/^KELVARIN_PROFDATA:FILEPATH=//p' build-pgo/CMakeCache.txt)
+    "$profdata" merge -output="$profiles/kelvarin.profdata" "$profiles"/*.profraw
+  fi
+  touch "$profiles/trained"
 fi
-touch "$profiles/trained"
 
 cmake -S . -B build "${options[@]}" -DKELVARIN_PGO=USE -DKELVARIN_PGO_DIR="$profiles"
 cmake --build build -j "$jobs"
