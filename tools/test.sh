@@ -63,9 +63,16 @@ run_tests() {
   return "$status"
 }
 
-tools/install-deps.sh cmake make g++ clang llvm clang-19 llvm-19 libfathom-dev libgtest-dev xboard polyglot xvfb xauth \
-  stockfish dpkg-dev file groff-base man-db
+tools/install-deps.sh cmake make ccache g++ clang-19 llvm-19 libclang-rt-19-dev libfathom-dev libgtest-dev xboard \
+  polyglot xvfb xauth stockfish dpkg-dev file groff-base man-db
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+# The checking builds (the sanitizers' and the fuzzer's) use clang 19, which
+# compiles the suite with AddressSanitizer in less than half GCC's time; the
+# plain build is GCC's, so that both compilers build the engine. Reports name
+# the source lines through clang 19's symbolizer.
+checker=$(command -v clang++-19)
+symbolizer=$(command -v llvm-symbolizer-19)
+export ASAN_SYMBOLIZER_PATH=$symbolizer
 
 begin_stage "the release build"
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs tools/build.sh -DKELVARIN_REQUIRE_TESTS=ON
@@ -76,7 +83,7 @@ run_tests release build
 # options. Built as where the compiler cannot use profiles: plain Release, for
 # any x86-64-v2 processor, the sliding attacks by magic multiplication.
 begin_stage "the plain build without GoogleTest and tablebases"
-configured=$(cmake -S . -B build-nogtest -DCMAKE_BUILD_TYPE=Release -DKELVARIN_ARCH=x86-64-v2 -DKELVARIN_TESTS=ON \
+configured=$(cmake -S . -B build-nogtest -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release -DKELVARIN_ARCH=x86-64-v2 -DKELVARIN_TESTS=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DKELVARIN_SYZYGY=OFF)
 grep -qx -- '-- GoogleTest not found: the tests are left out' <<<"$configured" ||
   { echo "configuring without GoogleTest did not say the tests are left out:" >&2; echo "$configured" >&2; exit 1; }
@@ -95,8 +102,8 @@ verdict+=("plain build answers")
 # x86-64-v2, whatever the machine: the suite checks the magic lookups here
 # when the speed build has pext.
 begin_stage "the sanitizer build"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE=ON -DKELVARIN_REQUIRE_TESTS=ON \
-  -DKELVARIN_ARCH=x86-64-v2
+cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER="$checker" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE=ON \
+  -DKELVARIN_REQUIRE_TESTS=ON -DKELVARIN_ARCH=x86-64-v2
 cmake --build build-sanitize -j "$jobs"
 run_tests sanitizer build-sanitize
 
@@ -117,14 +124,14 @@ verdict+=("bench $(sed 's/^signature = //' build/bench_signature.txt) in every b
 begin_stage "the thread sanitizer build"
 threaded='ThreadsProtocol|TTConcurrency|ThreadRaces'
 threaded_files=$(cd tests && grep -rlE --include='*_test.cpp' "$threaded" . | sed 's|^\./||' | sort | paste -sd ';')
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE_THREAD=ON -DKELVARIN_REQUIRE_TESTS=ON \
-  -DKELVARIN_TEST_FILES="$threaded_files"
+cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER="$checker" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE_THREAD=ON \
+  -DKELVARIN_REQUIRE_TESTS=ON -DKELVARIN_TEST_FILES="$threaded_files"
 cmake --build build-tsan -j "$jobs"
-TSAN_OPTIONS="halt_on_error=1 exitcode=66" run_tests "thread sanitizer" build-tsan -R "$threaded"
+TSAN_OPTIONS="halt_on_error=1 exitcode=66 external_symbolizer_path=$symbolizer" run_tests "thread sanitizer" build-tsan -R "$threaded"
 
 # fuzz.sh fails when libFuzzer finds a failing input, and ends with its
 # "Done N runs in S second(s)" line otherwise.
 begin_stage "the fuzzing"
 mkdir -p build-fuzz
-tools/fuzz.sh 60 | tee build-fuzz/fuzz_summary.txt
+CXX=$checker tools/fuzz.sh 60 | tee build-fuzz/fuzz_summary.txt
 verdict+=("fuzz $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' build-fuzz/fuzz_summary.txt) runs, no failure")
