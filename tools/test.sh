@@ -63,7 +63,7 @@ run_tests() {
   return "$status"
 }
 
-tools/install-deps.sh cmake make ccache g++ clang-19 llvm-19 libclang-rt-19-dev libfathom-dev libgtest-dev xboard \
+tools/install-deps.sh cmake make g++ clang-19 llvm-19 libclang-rt-19-dev libfathom-dev libgtest-dev xboard \
   polyglot xvfb xauth stockfish dpkg-dev file groff-base man-db
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # The checking builds (the sanitizers' and the fuzzer's) use clang 19, which
