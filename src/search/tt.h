@@ -49,6 +49,9 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free);
 struct TranspositionTable {
   uint64_t bucket_count = 0;  // a power of two, or 0 before the first resize
   uint8_t generation = 0;
+  // Set while several threads search: a shallower inexact result of this
+  // search then leaves a deeper entry of the same position as it is.
+  bool several_writers = false;
   TTBucket* buckets = nullptr;
 
   TranspositionTable() = default;
@@ -106,8 +109,20 @@ inline uint64_t tt_key_after_null(const Board& b) { return key_with_castling(b) 
 inline int score_to_tt(int score, int ply) {
   return score >= TB_RANGE ? score + ply : score <= -TB_RANGE ? score - ply : score;
 }
+// A win too far from the root for its band (a mate beyond MAX_PLY plies, as
+// chains of entries through transpositions can make) reads as the least
+// tablebase win: still a proven win, and never an evaluation that later
+// stores would keep without the node's distance.
 inline int score_from_tt(int score, int ply) {
-  return score >= TB_RANGE ? score - ply : score <= -TB_RANGE ? score + ply : score;
+  if (score >= TB_RANGE) {
+    const int floor = score >= MATE_RANGE ? MATE_RANGE : TB_RANGE;
+    return score - ply >= floor ? score - ply : TB_RANGE;
+  }
+  if (score <= -TB_RANGE) {
+    const int floor = score <= -MATE_RANGE ? MATE_RANGE : TB_RANGE;
+    return score + ply <= -floor ? score + ply : -TB_RANGE;
+  }
+  return score;
 }
 
 // Whether a node `depth` plies from the horizon may return the entry's score.

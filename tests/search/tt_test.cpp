@@ -128,6 +128,37 @@ TEST_F(TTTest, OlderInexactEntryIsReplacedFirst) {
   for (int i : {2, 3, 4, 5}) EXPECT_TRUE(tt.probe(key_in_bucket0(i, tt))) << i;
 }
 
+// With several threads, a position's deep entry of this search survives
+// their shallow bounds; anything else replaces it as with one thread.
+TEST_F(TTTest, SameEntryReplacementUnderOneAndSeveralWriters) {
+  struct Case {
+    bool several_writers;
+    bool older_entry;
+    Bound bound;
+    int depth;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {false, false, Bound::Lower, 2, true},  // one thread: the last result is kept
+      {true, false, Bound::Lower, 2, false},  {true, false, Bound::Upper, 0, false},
+      {true, false, Bound::Exact, 2, true},   {true, false, Bound::Lower, 9, true},
+      {true, false, Bound::Upper, 8, true},   {true, true, Bound::Lower, 2, true},
+  };
+  const uint64_t key = 0x0123456789ABCDE0;
+  for (const Case& c : cases) {
+    tt.clear();
+    tt.new_search();
+    tt.several_writers = c.several_writers;
+    tt.store(key, Bound::Lower, 8, 100, 5, 0x0C1C);
+    if (c.older_entry) tt.new_search();
+    tt.store(key, c.bound, c.depth, 50, 5, 0x0D1D);
+    const std::optional<TTEntry> e = tt.probe(key);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->depth, c.replaced ? c.depth : 8) << c.several_writers << c.older_entry << c.depth;
+    EXPECT_EQ(e->move, c.replaced ? 0x0D1D : 0x0C1C) << c.several_writers << c.older_entry << c.depth;
+  }
+}
+
 TEST(TTScores, MateScoresAreStoredRelativeToTheNode) {
   EXPECT_EQ(score_to_tt(15992, 3), 15995);
   EXPECT_EQ(score_from_tt(15995, 7), 15988);
@@ -144,6 +175,22 @@ TEST(TTScores, TablebaseScoresAreStoredRelativeToTheNode) {
   EXPECT_EQ(score_to_tt(5 - TB_WIN_SCORE, 3), 2 - TB_WIN_SCORE);
   EXPECT_EQ(score_from_tt(2 - TB_WIN_SCORE, 7), 9 - TB_WIN_SCORE);
   EXPECT_LT(score_to_tt(TB_WIN_SCORE - 3, 3), MATE_RANGE);
+}
+
+// A win or loss read too far from the root for its band (entries chained
+// through transpositions) is the least tablebase result, never an evaluation.
+TEST(TTScores, ResultsBeyondTheirBandReadAsTheLeastTablebaseResult) {
+  const struct {
+    int stored, ply, read;
+  } cases[] = {
+      {MATE_RANGE + 3, 3, MATE_RANGE},    // the farthest mate still in its band
+      {MATE_RANGE + 3, 4, TB_RANGE},      // one ply beyond it
+      {-MATE_RANGE - 3, 4, -TB_RANGE},    // the same for a mate against the side
+      {TB_RANGE + 2, 4, TB_RANGE},        // a tablebase win too far away
+      {-TB_RANGE - 2, 4, -TB_RANGE},
+      {TB_RANGE + 2, 2, TB_RANGE},
+  };
+  for (const auto& c : cases) EXPECT_EQ(score_from_tt(c.stored, c.ply), c.read) << c.stored << " at " << c.ply;
 }
 
 // The keys worked out before a move, for prefetching, are the ones the child
@@ -208,8 +255,8 @@ TEST(TTCutoff, RulesAtOtherNodes) {
   // So is a tablebase win or loss.
   EXPECT_TRUE(can_return_tt(false, entry(Bound::Lower, 0, TB_WIN_SCORE - 3), 5, 30, 4));
   EXPECT_TRUE(can_return_tt(false, entry(Bound::Upper, 0, 3 - TB_WIN_SCORE), 5, 30, 4));
-  // TB_RANGE + 2 stored is TB_RANGE - 2 at ply 4: no longer decided, so too shallow.
-  EXPECT_FALSE(can_return_tt(false, entry(Bound::Lower, 0, TB_RANGE + 2), 5, 30, 4));
+  // TB_RANGE + 2 stored is too far for its band at ply 4: still the least tablebase win.
+  EXPECT_TRUE(can_return_tt(false, entry(Bound::Lower, 0, TB_RANGE + 2), 5, 30, 4));
 }
 
 // Threads storing and probing at once, each key's data derived from the key:
