@@ -109,20 +109,8 @@ inline uint64_t tt_key_after_null(const Board& b) { return key_with_castling(b) 
 inline int score_to_tt(int score, int ply) {
   return score >= TB_RANGE ? score + ply : score <= -TB_RANGE ? score - ply : score;
 }
-// A win too far from the root for its band (a mate beyond MAX_PLY plies, as
-// chains of entries through transpositions can make) reads as the least
-// tablebase win: still a proven win, and never an evaluation that later
-// stores would keep without the node's distance.
 inline int score_from_tt(int score, int ply) {
-  if (score >= TB_RANGE) {
-    const int floor = score >= MATE_RANGE ? MATE_RANGE : TB_RANGE;
-    return score - ply >= floor ? score - ply : TB_RANGE;
-  }
-  if (score <= -TB_RANGE) {
-    const int floor = score <= -MATE_RANGE ? MATE_RANGE : TB_RANGE;
-    return score + ply <= -floor ? score + ply : -TB_RANGE;
-  }
-  return score;
+  return score >= TB_RANGE ? score - ply : score <= -TB_RANGE ? score + ply : score;
 }
 
 // Whether a node `depth` plies from the horizon may return the entry's score.

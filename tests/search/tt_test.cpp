@@ -177,22 +177,6 @@ TEST(TTScores, TablebaseScoresAreStoredRelativeToTheNode) {
   EXPECT_LT(score_to_tt(TB_WIN_SCORE - 3, 3), MATE_RANGE);
 }
 
-// A win or loss read too far from the root for its band (entries chained
-// through transpositions) is the least tablebase result, never an evaluation.
-TEST(TTScores, ResultsBeyondTheirBandReadAsTheLeastTablebaseResult) {
-  const struct {
-    int stored, ply, read;
-  } cases[] = {
-      {MATE_RANGE + 3, 3, MATE_RANGE},    // the farthest mate still in its band
-      {MATE_RANGE + 3, 4, TB_RANGE},      // one ply beyond it
-      {-MATE_RANGE - 3, 4, -TB_RANGE},    // the same for a mate against the side
-      {TB_RANGE + 2, 4, TB_RANGE},        // a tablebase win too far away
-      {-TB_RANGE - 2, 4, -TB_RANGE},
-      {TB_RANGE + 2, 2, TB_RANGE},
-  };
-  for (const auto& c : cases) EXPECT_EQ(score_from_tt(c.stored, c.ply), c.read) << c.stored << " at " << c.ply;
-}
-
 // The keys worked out before a move, for prefetching, are the ones the child
 // has: after every move but en passant and promotions that changes neither
 // the castling rights nor the en-passant square, and after the null move,
@@ -255,8 +239,8 @@ TEST(TTCutoff, RulesAtOtherNodes) {
   // So is a tablebase win or loss.
   EXPECT_TRUE(can_return_tt(false, entry(Bound::Lower, 0, TB_WIN_SCORE - 3), 5, 30, 4));
   EXPECT_TRUE(can_return_tt(false, entry(Bound::Upper, 0, 3 - TB_WIN_SCORE), 5, 30, 4));
-  // TB_RANGE + 2 stored is too far for its band at ply 4: still the least tablebase win.
-  EXPECT_TRUE(can_return_tt(false, entry(Bound::Lower, 0, TB_RANGE + 2), 5, 30, 4));
+  // TB_RANGE + 2 stored is TB_RANGE - 2 at ply 4: no longer decided, so too shallow.
+  EXPECT_FALSE(can_return_tt(false, entry(Bound::Lower, 0, TB_RANGE + 2), 5, 30, 4));
 }
 
 // Threads storing and probing at once, each key's data derived from the key:
