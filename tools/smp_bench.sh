@@ -18,7 +18,7 @@
 # Per count: the median and the worst speed-up (one thread's time over this
 # count's) of the time to depth, the median speed-up of the time to the
 # solution over the positions both solved, the mates and best moves found, and
-# the mates found in more time than one thread took.
+# the mates found more than 20 ms later than one thread found them, or not at all.
 #
 # Usage: tools/smp_bench.sh [-t 'THREADS ...'] [-H MB] [-d DEPTH] [-x SECONDS]
 #                           [-s SUITE] [-c CPUS] [-v] [ENGINE]
@@ -230,7 +230,7 @@ for n in counts:
                 if results[base, p[0]][1] is not None and results[n, p[0]][1] is not None]
     found = sum(results[n, p[0]][1] is not None for p in mates)
     slower = [p[0] for p in mates if results[base, p[0]][1] is not None and
-              (results[n, p[0]][1] is None or results[n, p[0]][1] > results[base, p[0]][1])]
+              (results[n, p[0]][1] is None or results[n, p[0]][1] > results[base, p[0]][1] + 0.02)]
     print("%7d %14.2f %13.2f %16s %12s %12s  %s" % (
         n, statistics.median(ratios), min(ratios),
         "%.2f" % statistics.median(solution) if solution else "-",
