@@ -1,6 +1,7 @@
 // Iterative deepening over the root move list: aspiration windows per line,
 // time per iteration, and the reports of the lines.
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <span>
 
@@ -47,6 +48,34 @@ void Searcher::check_limits() {
   if (budget_spent && budget_abort_allowed) throw AbortSearch();
   if (time_limit && !signals.pondering && millis_since(signals.budget_start()) > time_limit) throw AbortSearch();
   if (signals.stop) throw AbortSearch();
+  // Never with one thread: no helper completes anything.
+  const int helper_depth = shared.helper_depth.load(std::memory_order_acquire);
+  if (helper_depth && helper_depth >= searching_depth) throw IterationOvertaken();
+}
+
+void Searcher::publish_iteration(int depth, int lines) {
+  if (depth <= shared.helper_depth.load(std::memory_order_relaxed)) return;
+  std::lock_guard lock(shared.helper_lines_mutex);
+  if (depth <= shared.helper_depth.load(std::memory_order_relaxed)) return;
+  // Within the room reserved when the threads were made.
+  shared.helper_lines.assign(root_moves.begin(), root_moves.begin() + lines);
+  shared.helper_depth.store(depth, std::memory_order_release);
+}
+
+int Searcher::adopt_helper_lines(int lines) {
+  std::lock_guard lock(shared.helper_lines_mutex);
+  assert(int(shared.helper_lines.size()) == lines);
+  const Move previous_best = root_moves[0].move;
+  for (int k = 0; k < lines; ++k) {
+    const RootMove& line = shared.helper_lines[k];
+    const auto it = std::find_if(root_moves.begin() + k, root_moves.end(),
+                                 [&](const RootMove& rm) { return rm.move == line.move; });
+    assert(it != root_moves.end());
+    std::rotate(root_moves.begin() + k, it, it + 1);
+    root_moves[k] = line;
+  }
+  best_move_changed |= root_moves[0].move != previous_best;
+  return shared.helper_depth.load(std::memory_order_relaxed);
 }
 
 void Searcher::set_up_root_moves() {
@@ -273,10 +302,26 @@ SearchResult Searcher::iterate() {
       const bool winning_capture = completed_depth && see(board, root_moves[0].move) > 0;
       time_limit = shared.budget.for_iteration(best_move_changed, winning_capture);
       best_move_changed = false;
-      for (line_index = 0; line_index < lines; ++line_index) {
-        const int score = search_line(std::min(depth + depth_offset, max_depth), windows[line_index]);
-        // Lines the tables fix are put in the order of the scores they show.
-        root_moves[line_index].score = table_lines ? table_line_score(root_moves[line_index].move, score) : score;
+      searching_depth = std::min(depth + depth_offset, max_depth);
+      try {
+        for (line_index = 0; line_index < lines; ++line_index) {
+          const int score = search_line(searching_depth, windows[line_index]);
+          // Lines the tables fix are put in the order of the scores they show.
+          root_moves[line_index].score = table_lines ? table_line_score(root_moves[line_index].move, score) : score;
+        }
+      } catch (const IterationOvertaken&) {
+        // A helper got there first: its lines stand for this iteration, or
+        // for its deeper one, and the windows open around its scores.
+        while (board.st != root) undo(board);
+        // The nodes left midway leave their null-move and internal-deepening marks.
+        for (SearchStack& ss : stack) ss.null_child = ss.skip_null = false;
+        depth = adopt_helper_lines(lines);
+        for (int k = 0; k < lines; ++k) {
+          const int score = root_moves[k].score;
+          windows[k] = depth >= ASPIRATION_DEPTH - 1 && std::abs(score) < TB_RANGE
+                           ? LineWindow{score - ASPIRATION_DELTA, score + ASPIRATION_DELTA}
+                           : LineWindow{};
+        }
       }
       line_index = 0;
       sort_lines(lines);
@@ -284,6 +329,8 @@ SearchResult Searcher::iterate() {
       best_proven_anew = false;
       if (is_main())
         for (int k = 0; k < lines; ++k) report_line(root_moves[k], k, depth, root_moves[k].score, Bound::Exact);
+      else
+        publish_iteration(searching_depth, lines);
       // After the report, which may have continued the line from the tables.
       last_best = root_moves[0];
       if (legal_root_moves == 1) break;

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,20 @@ class Searcher;
 // iterative deepening.
 struct AbortSearch {};
 
+// Thrown by the main thread's look at the limits when a helper has completed
+// the iteration it is in, or a deeper one: it takes the helper's lines.
+struct IterationOvertaken {};
+
+// A legal move of the root, with the score and line of the last search that
+// proved it better than the moves after it in the list.
+struct RootMove {
+  Move move = 0;
+  int score = -INF_SCORE;
+  Bound bound = Bound::Exact;  // Lower: proven by a search that failed high, the score a bound
+  int line_length = 0;
+  Move line[MAX_PLY] = {};
+};
+
 // What every thread of one search reads. The thread that starts the search
 // fills it before the searchers start; during the search only the atomics
 // change.
@@ -39,6 +54,11 @@ struct SearchShared {
   std::vector<Searcher*> searchers;   // the main searcher first
   int probe_pieces = 0;  // the most pieces of a position the tables are asked about; 0: none
   std::optional<RootTable> root_table;  // the root's moves as the tables rank them, if they do
+  // The deepest iteration a helper completed in this search (0: none), and
+  // its lines, best first, under the lock; room for them is reserved once.
+  std::atomic<int> helper_depth{0};
+  std::mutex helper_lines_mutex;
+  std::vector<RootMove> helper_lines;
 
   uint64_t total_nodes() const;
   uint64_t total_tb_hits() const;
@@ -51,16 +71,6 @@ struct SearchResult {
   Move ponder = 0;
   int score = 0;
   int depth = 0;
-};
-
-// A legal move of the root, with the score and line of the last search that
-// proved it better than the moves after it in the list.
-struct RootMove {
-  Move move = 0;
-  int score = -INF_SCORE;
-  Bound bound = Bound::Exact;  // Lower: proven by a search that failed high, the score a bound
-  int line_length = 0;
-  Move line[MAX_PLY] = {};
 };
 
 // The aspiration window of one line, kept from one iteration to the next.
@@ -102,6 +112,7 @@ class Searcher {
   std::vector<RootMove> root_moves;
   std::vector<LineWindow> windows;  // windows[k]: line k's, one per line searched
   int line_index = 0;
+  int searching_depth = 0;  // of the iteration under way
   int seldepth = 0;  // the deepest ply reached, from the root
   bool best_move_changed = false;
 
@@ -204,6 +215,12 @@ class Searcher {
   // Whether an ended search answers with the last completed iteration's best
   // line: unless a line proven since has an exact score or a move of its own.
   bool answers_with_last_iteration() const;
+  // A helper's completed iteration of `depth` goes to the shared record when
+  // no other helper has completed one as deep.
+  void publish_iteration(int depth, int lines);
+  // The main thread takes the lines of the helper's deepest iteration, as if
+  // it had searched them, and returns its depth.
+  int adopt_helper_lines(int lines);
   // Reports what an ended search completed: the lines of an unfinished first
   // iteration that were searched to its end, best first; or the line it
   // answers with; or else the counts. Sorts the completed lines.
