@@ -12,8 +12,12 @@
 
 namespace platform {
 
-// The descriptor of standard input, as the C library numbers it everywhere.
+// The descriptors of the standard streams, as the C library numbers them everywhere.
 constexpr int STANDARD_INPUT = 0;
+constexpr int STANDARD_ERROR = 2;
+
+// Whether the descriptor is a terminal's, where a line may be drawn over.
+bool is_terminal(int descriptor);
 
 // Standard input and output carry the protocol's bytes as they are: lines end
 // in a plain '\n' on every system.
@@ -85,6 +89,22 @@ class RegularFile {
 // A new folder of the user's alone in the system's temporary folder, its name
 // starting with `prefix`; empty, with `error` set, when none could be made.
 std::filesystem::path make_private_folder(const std::string& prefix, std::error_code& error);
+
+// While it lives, the interrupt a user gives (control-C) calls `handler`, a
+// function that may only set a flag, and a closed output pipe is told as a
+// failed write rather than ending the program. A read that waits is cut short
+// by the interrupt too.
+class InterruptCaught {
+ public:
+  explicit InterruptCaught(void (*handler)(int));
+  ~InterruptCaught();
+  InterruptCaught(const InterruptCaught&) = delete;
+  InterruptCaught& operator=(const InterruptCaught&) = delete;
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
 
 // Keeps what a library writes to standard output and error away from them
 // while it lives: written instead to the system's null device.

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +36,27 @@ bool wait_readable(pollfd* descriptors, int count, int timeout) {
 }  // namespace
 
 void use_binary_standard_streams() {}
+
+bool is_terminal(int descriptor) { return isatty(descriptor) == 1; }
+
+struct InterruptCaught::Saved {
+  struct sigaction interrupt = {}, pipe = {};
+};
+
+InterruptCaught::InterruptCaught(void (*handler)(int)) : saved_(new Saved) {
+  // Without SA_RESTART a read of the input that waits is cut short too.
+  struct sigaction on_interrupt = {}, ignore = {};
+  on_interrupt.sa_handler = handler;
+  sigemptyset(&on_interrupt.sa_mask);
+  sigaction(SIGINT, &on_interrupt, &saved_->interrupt);
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &saved_->pipe);
+}
+
+InterruptCaught::~InterruptCaught() {
+  sigaction(SIGINT, &saved_->interrupt, nullptr);
+  sigaction(SIGPIPE, &saved_->pipe, nullptr);
+}
 
 void* allocate_aligned(uint64_t bytes, uint64_t alignment) {
   if (bytes < HUGE_PAGE) return std::aligned_alloc(alignment, bytes);

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <malloc.h>
 #include <mutex>
@@ -31,6 +32,17 @@ void use_binary_standard_streams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 }
+
+bool is_terminal(int descriptor) { return _isatty(descriptor) != 0; }
+
+// Windows has no broken-pipe signal: a write to a closed pipe fails.
+struct InterruptCaught::Saved {
+  void (*interrupt)(int);
+};
+
+InterruptCaught::InterruptCaught(void (*handler)(int)) : saved_(new Saved{std::signal(SIGINT, handler)}) {}
+
+InterruptCaught::~InterruptCaught() { std::signal(SIGINT, saved_->interrupt); }
 
 void* allocate_aligned(uint64_t bytes, uint64_t alignment) {
   // Huge pages need a privilege that users do not have: ordinary pages.
