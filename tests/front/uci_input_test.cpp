@@ -223,8 +223,12 @@ TEST_F(UciInputTest, ACountLooksAtTheInputWithoutWaiting) {
     UciInput counting(out, sent.descriptor());
     testing::internal::CaptureStdout();
     BusyAction action = BusyAction::NONE;
-    // A file is read in one go, but a pipe may need several looks.
-    for (int look = 0; look < 100 && action == BusyAction::NONE; ++look) action = counting.look_while_counting();
+    // The input may come in over several looks (on Windows from the thread
+    // that reads it), and each look waits for none.
+    for (int look = 0; look < 10000 && action == BusyAction::NONE; ++look) {
+      action = counting.look_while_counting();
+      if (action == BusyAction::NONE) pause_ms(1);
+    }
     const std::string replies = testing::internal::GetCapturedStdout();
     EXPECT_EQ(action, c.action) << c.sent;
     EXPECT_EQ(replies, std::string(c.sent).find("isready") == 0 ? "readyok\n" : "") << c.sent;
