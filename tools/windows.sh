@@ -7,9 +7,10 @@
 #   test   build, then the unit tests under wine (ctest in build-win/), then
 #          the protocol tests of a Linux build (build-win-drive/) against
 #          build-win/kelvarin.exe through wine
-#   speed  build, then the bench's speed of kelvarin.exe under wine beside a
-#          Linux build by the same GCC (build-win-native/), in alternating
-#          runs: figures, not a test
+#   speed  build, then the bench's speed of each kelvarin.exe under wine beside
+#          a Linux build of the same level by the same GCC
+#          (build-win-native/, build-win-native-v3/), in alternating runs:
+#          figures, not a test
 # It installs the cross compiler, wine and GoogleTest's sources as the other
 # scripts install what they need. The number of build and test jobs is
 # CMAKE_BUILD_PARALLEL_LEVEL, else 4.
@@ -35,7 +36,7 @@ signature=$(sed -n 's/^Bench signature: `\([0-9]*\)`.*/\1/p' README.md)
 windows_build() {
   local dir=$1 arch=$2
   shift 2
-  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  cmake --no-warn-unused-cli -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
     -DKELVARIN_ARCH="$arch" -DKELVARIN_SYZYGY=OFF "$@" >/dev/null
   cmake --build "$dir" -j "$jobs" >/dev/null
   local got
@@ -70,25 +71,33 @@ fi
 if [ "$mode" = speed ]; then
   runs=${2:-5}
   # The same compiler for Linux: the GCC version of the mingw-w64 one.
-  version=$(x86_64-w64-mingw32-g++-posix -dumpversion | cut -d. -f1)
+  version=$(x86_64-w64-mingw32-g++-posix -dumpversion | sed 's/[^0-9].*//')
   native=$(command -v "g++-$version" || command -v g++)
-  cmake -S . -B build-win-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$native" -DKELVARIN_ARCH=x86-64-v2 \
-    -DKELVARIN_SYZYGY=OFF -DKELVARIN_TESTS=OFF >/dev/null
-  cmake --build build-win-native -j "$jobs" --target kelvarin >/dev/null
+  for arch in x86-64-v2 x86-64-v3; do
+    dir=build-win-native$([ $arch = x86-64-v2 ] || echo -v3)
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$native" -DKELVARIN_ARCH=$arch \
+      -DKELVARIN_SYZYGY=OFF -DKELVARIN_TESTS=OFF >/dev/null
+    cmake --build "$dir" -j "$jobs" --target kelvarin >/dev/null
+  done
   nps() { "$@" bench 2>/dev/null | sed -n 's/^[0-9]* nodes \([0-9]*\) nps$/\1/p'; }
   median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-  linux=() windows=() windows3=()
+  programs=("build-win-native/kelvarin" "$wine build-win/kelvarin.exe"
+            "build-win-native-v3/kelvarin" "$wine build-win-v3/kelvarin.exe")
+  names=("Linux x86-64-v2" "Windows x86-64-v2 under wine" "Linux x86-64-v3" "Windows x86-64-v3 under wine")
+  declare -a figures
   for ((i = 0; i < runs; ++i)); do
-    linux+=("$(nps build-win-native/kelvarin)")
-    windows+=("$(nps "$wine" build-win/kelvarin.exe)")
-    windows3+=("$(nps "$wine" build-win-v3/kelvarin.exe)")
+    for p in 0 1 2 3; do
+      read -ra command <<<"${programs[$p]}"
+      figures[$p]="${figures[$p]:-} $(nps "${command[@]}")"
+    done
   done
-  l=$(printf '%s\n' "${linux[@]}" | median)
-  w=$(printf '%s\n' "${windows[@]}" | median)
-  w3=$(printf '%s\n' "${windows3[@]}" | median)
-  echo "bench nps, median of $runs alternating runs (GCC $version, x86-64-v2 unless named):"
-  echo "  Linux, $native:           $l   (${linux[*]})"
-  echo "  Windows under wine:       $w   (${windows[*]})"
-  echo "  Windows x86-64-v3, wine:  $w3   (${windows3[*]})"
-  awk -v l="$l" -v w="$w" 'BEGIN { printf "  Windows/Linux: %.3f\n", w / l }'
+  echo "bench nps, median of $runs alternating runs, GCC $version ($native and its mingw-w64 build):"
+  declare -a medians
+  for p in 0 1 2 3; do
+    # shellcheck disable=SC2086
+    medians[$p]=$(printf '%s\n' ${figures[$p]} | median)
+    printf '  %-30s %9s   (%s )\n' "${names[$p]}" "${medians[$p]}" "${figures[$p]}"
+  done
+  awk -v l2="${medians[0]}" -v w2="${medians[1]}" -v l3="${medians[2]}" -v w3="${medians[3]}" \
+    'BEGIN { printf "  Windows/Linux: x86-64-v2 %.3f, x86-64-v3 %.3f\n", w2 / l2, w3 / l3 }'
 fi

@@ -28,9 +28,7 @@ constexpr size_t MAX_UNTAKEN_BYTES = size_t(1) << 20;
 }  // namespace
 
 void use_binary_standard_streams() {
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
+  for (int descriptor = STANDARD_INPUT; descriptor <= STANDARD_ERROR; ++descriptor) _setmode(descriptor, _O_BINARY);
 }
 
 bool is_terminal(int descriptor) { return _isatty(descriptor) != 0; }
