@@ -165,6 +165,9 @@ TEST(SearchProtocol, HashThatCannotBeAllocatedFallsBackToALesserSize) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
 #endif
+#ifdef __SANITIZE_THREAD__
+  GTEST_SKIP() << "the thread sanitizer needs an unlimited address space";
+#endif
   if (engine_runs_through_another_program())
     GTEST_SKIP() << "the address space limit would be the other program's (wine needs more than the engine)";
   EngineProcess engine(rlim_t(320) << 20);
