@@ -7,6 +7,10 @@
 #   test   build, then the unit tests under wine (ctest in build-win/), then
 #          the protocol tests of a Linux build (build-win-drive/) against
 #          build-win/kelvarin.exe through wine
+#   pgo    build, then both levels again, profile-guided: an instrumented
+#          engine (build-win-train/, build-win-train-v3/) runs the bench and
+#          the perft self-test under wine, and build-win-pgo/ and
+#          build-win-pgo-v3/ are compiled by its counts
 #   speed  build, then the bench's speed of each kelvarin.exe under wine beside
 #          a Linux build of the same level by the same GCC
 #          (build-win-native/, build-win-native-v3/), in alternating runs:
@@ -14,14 +18,14 @@
 # It installs the cross compiler, wine and GoogleTest's sources as the other
 # scripts install what they need. The number of build and test jobs is
 # CMAKE_BUILD_PARALLEL_LEVEL, else 4.
-# Usage: tools/windows.sh build|test|speed [runs for speed, default 5]
+# Usage: tools/windows.sh build|test|pgo|speed [runs for speed, default 5]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
 case $mode in
-  build | test | speed) ;;
-  *) echo "usage: $0 build|test|speed [runs]" >&2; exit 2 ;;
+  build | test | pgo | speed) ;;
+  *) echo "usage: $0 build|test|pgo|speed [runs]" >&2; exit 2 ;;
 esac
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
 export WINEDEBUG=-all
@@ -68,6 +72,19 @@ if [ "$mode" = test ]; then
     build-win-drive/tests/kelvarin_tests --gtest_filter="${suites}EvalCommand.*" --gtest_brief=1
 fi
 
+if [ "$mode" = pgo ]; then
+  for arch in x86-64-v2 x86-64-v3; do
+    suffix=$([ $arch = x86-64-v2 ] || echo -v3)
+    profiles=$PWD/build-win-train$suffix/profiles
+    rm -rf "$profiles"
+    windows_build "build-win-train$suffix" $arch -DKELVARIN_TESTS=OFF -DKELVARIN_PGO=GENERATE -DKELVARIN_PGO_DIR="$profiles"
+    # Wine writes the counts where the instrumented engine names them, in the Linux folder.
+    "$wine" "build-win-train$suffix/kelvarin.exe" perft >/dev/null
+    touch "$profiles/trained"
+    windows_build "build-win-pgo$suffix" $arch -DKELVARIN_TESTS=OFF -DKELVARIN_PGO=USE -DKELVARIN_PGO_DIR="$profiles"
+  done
+fi
+
 if [ "$mode" = speed ]; then
   runs=${2:-5}
   # The same compiler for Linux: the GCC version of the mingw-w64 one.
@@ -84,16 +101,23 @@ if [ "$mode" = speed ]; then
   programs=("build-win-native/kelvarin" "$wine build-win/kelvarin.exe"
             "build-win-native-v3/kelvarin" "$wine build-win-v3/kelvarin.exe")
   names=("Linux x86-64-v2" "Windows x86-64-v2 under wine" "Linux x86-64-v3" "Windows x86-64-v3 under wine")
+  # The profile-guided engines too, where "pgo" made them.
+  for suffix in "" -v3; do
+    if [ -x "build-win-pgo$suffix/kelvarin.exe" ]; then
+      programs+=("$wine build-win-pgo$suffix/kelvarin.exe")
+      names+=("Windows x86-64-$([ -z "$suffix" ] && echo v2 || echo v3) profile-guided")
+    fi
+  done
   declare -a figures
   for ((i = 0; i < runs; ++i)); do
-    for p in 0 1 2 3; do
+    for p in "${!programs[@]}"; do
       read -ra command <<<"${programs[$p]}"
       figures[$p]="${figures[$p]:-} $(nps "${command[@]}")"
     done
   done
   echo "bench nps, median of $runs alternating runs, GCC $version ($native and its mingw-w64 build):"
   declare -a medians
-  for p in 0 1 2 3; do
+  for p in "${!programs[@]}"; do
     # shellcheck disable=SC2086
     medians[$p]=$(printf '%s\n' ${figures[$p]} | median)
     printf '  %-30s %9s   (%s )\n' "${names[$p]}" "${medians[$p]}" "${figures[$p]}"
