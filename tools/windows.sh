@@ -120,7 +120,7 @@ if [ "$mode" = speed ]; then
   for p in "${!programs[@]}"; do
     # shellcheck disable=SC2086
     medians[$p]=$(printf '%s\n' ${figures[$p]} | median)
-    printf '  %-30s %9s   (%s )\n' "${names[$p]}" "${medians[$p]}" "${figures[$p]}"
+    printf '  %-34s %9s   (%s )\n' "${names[$p]}" "${medians[$p]}" "${figures[$p]}"
   done
   awk -v l2="${medians[0]}" -v w2="${medians[1]}" -v l3="${medians[2]}" -v w3="${medians[3]}" \
     'BEGIN { printf "  Windows/Linux: x86-64-v2 %.3f, x86-64-v3 %.3f\n", w2 / l2, w3 / l3 }'
