@@ -61,7 +61,12 @@ done
 
 if [ "$mode" = test ]; then
   echo "== unit tests under wine"
-  (cd build-win && ctest -j "$jobs" --output-on-failure | tail -n 25)
+  if ! (cd build-win && ctest -j "$jobs" --output-on-failure >ctest.log 2>&1); then
+    tail -n 80 build-win/ctest.log
+    exit 1
+  fi
+  # The summary, with every test skipped and why it was.
+  sed -n '/tests passed/,$p' build-win/ctest.log
   echo "== protocol tests of the Linux build against build-win/kelvarin.exe"
   cmake -S . -B build-win-drive -DCMAKE_BUILD_TYPE=Release -DKELVARIN_REQUIRE_TESTS=ON >/dev/null
   cmake --build build-win-drive -j "$jobs" --target kelvarin_tests >/dev/null
