@@ -4,15 +4,17 @@
 # must also be the one README.md gives, so that a change to the search says so
 # there. With a second argument, writes the signature line to that file, so
 # that builds can be compared with each other.
+# KELVARIN_RUNNER names a program to run the engine with, such as wine.
 # Usage: tools/check_bench.sh path/to/kelvarin [signature-file]
 set -euo pipefail
 
+read -ra runner <<<"${KELVARIN_RUNNER:-}"
 engine=$1
 readme=$(dirname "$0")/../README.md
 strip_times() { sed -e 's/ time [0-9]*/ time/' -e 's/ nps [0-9]*/ nps/' -e 's/^time = .*/time =/' -e 's/^\([0-9]*\) nodes [0-9]* nps$/\1 nodes nps/'; }
 
-first=$("$engine" bench | strip_times)
-second=$("$engine" bench | strip_times)
+first=$("${runner[@]}" "$engine" bench | strip_times)
+second=$("${runner[@]}" "$engine" bench | strip_times)
 
 signature=$(sed -n 's/^signature = //p' <<<"$first")
 [ -n "$signature" ] || { echo "no signature line" >&2; exit 1; }

@@ -9,7 +9,8 @@ set -euo pipefail
 src=${1:-$(dirname "$0")/../src}
 
 # Each layer's rank, from the bottom; eval and movegen stand side by side.
-declare -A rank=([bitboard]=0 [board]=1 [eval]=2 [movegen]=2 [search]=3 [engine]=4 [front]=5)
+# platform, which knows the system, stands below them all.
+declare -A rank=([platform]=-1 [bitboard]=0 [board]=1 [eval]=2 [movegen]=2 [search]=3 [engine]=4 [front]=5)
 
 status=0
 for dir in "$src"/*/; do

@@ -3,9 +3,6 @@
 // the input's order as soon as each game is done.
 #include "front/annotate.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -27,6 +24,7 @@
 #include "front/pgn_writer.h"
 #include "front/version.h"
 #include "front/words.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -232,7 +230,7 @@ void work(Engine& engine, GameQueue& queue, const AnnotateOptions& options) {
 
 class Progress {
  public:
-  Progress(std::ostream& err, bool quiet) : err_(err), quiet_(quiet), terminal_(isatty(STDERR_FILENO) == 1) {}
+  Progress(std::ostream& err, bool quiet) : err_(err), quiet_(quiet), terminal_(platform::is_terminal(platform::STANDARD_ERROR)) {}
   void show(size_t done, size_t read, bool all_read, uint64_t positions, bool force) {
     const auto now = std::chrono::steady_clock::now();
     if (quiet_ || (!force && now - last_ < (terminal_ ? POLL_INTERVAL * 5 : PROGRESS_INTERVAL))) return;
@@ -295,14 +293,7 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
   }
 
   interrupted = 0;
-  // Without SA_RESTART a read of the input that waits is cut short too.
-  struct sigaction on_int = {}, previous_interrupt = {}, ignore = {}, previous_pipe = {};
-  on_int.sa_handler = on_interrupt;
-  sigemptyset(&on_int.sa_mask);
-  sigaction(SIGINT, &on_int, &previous_interrupt);
-  // A closed output pipe is told as a failed write, not a silent death.
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &previous_pipe);
+  std::optional<platform::InterruptCaught> caught(std::in_place, on_interrupt);
 
   GameQueue queue;
   std::vector<std::thread> workers;
@@ -374,8 +365,7 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
   for (std::thread& worker : workers) worker.join();
   progress.show(written, read, true, queue.searched, true);
   progress.end();
-  sigaction(SIGINT, &previous_interrupt, nullptr);
-  sigaction(SIGPIPE, &previous_pipe, nullptr);
+  caught.reset();
 
   if (!options.quiet)
     for (const std::string& line : summaries) err << line << "\n";

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
-#include <iostream>
+#include <sstream>
 #include <memory>
 #include <optional>
 
@@ -44,13 +44,12 @@ constexpr const char* BENCH_POSITIONS[] = {
 
 }  // namespace
 
-void run_bench() {
+void run_bench(UciOutput& out) {
   // One thread and the default configuration: the signature must not depend on timing or options.
   const auto engine = std::make_unique<Engine>();
   engine->resize({.hash_mb = BENCH_TABLE_MB, .threads = 1});
   SearchLimits limits;
   limits.depth = BENCH_DEPTH;
-  UciOutput out(std::cout);
   InfoLines info(out, engine->position());
 
   const auto start = std::chrono::steady_clock::now();
@@ -67,9 +66,11 @@ void run_bench() {
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
 
-  std::cout << "signature = " << signature << std::endl;
-  std::cout << "time = " << double(micros) / 1e6 << std::endl;
+  std::ostringstream time;
+  time << double(micros) / 1e6;
+  out.line("signature = " + std::to_string(signature));
+  out.line("time = " + time.str());
   // The last line in the form match managers such as OpenBench read.
-  std::cout << signature << " nodes " << uint64_t(double(signature) * 1e6 / double(std::max<int64_t>(micros, 1)))
-            << " nps" << std::endl;
+  out.line(std::to_string(signature) + " nodes " +
+           std::to_string(uint64_t(double(signature) * 1e6 / double(std::max<int64_t>(micros, 1)))) + " nps");
 }

@@ -1,4 +1,7 @@
 // The "bench" batch mode: a fixed search whose node total fingerprints the search.
 #pragma once
 
-void run_bench();
+class UciOutput;
+
+// The lines go to `out`.
+void run_bench(UciOutput& out);

@@ -2,12 +2,10 @@
 #include "front/go.h"
 
 #include <algorithm>
-#include <iostream>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "front/busy_input.h"
 #include "front/session.h"
 #include "front/words.h"
 
@@ -147,22 +145,12 @@ GoLimits read_limits(const Board& b, std::istream& in) {
   return read;
 }
 
-void go_command(UciSession& session, std::istream& words) {
+SearchLimits go_command(UciSession& session, std::istream& words) {
   Engine& engine = session.engine;
   const GoLimits read = read_limits(engine.position(), words);
-  if (!read.problem.empty()) std::cout << "info string " << read.problem << std::endl;
+  if (!read.problem.empty()) session.out.line("info string " + read.problem);
   if (engine.sizes().hash_mb == 0 || engine.sizes().threads != session.options.threads) apply_sizes(session);
-  // A notice left by the last search must not end the wait for this one.
-  session.search_answered.clear();
   session.info.show_wdl(session.options.show_wdl);
   engine.start_search(read.limits, session.info);
-  session.searching = true;
-  session.search_has_limit = has_limit(read.limits);
-  session.pondering = read.limits.ponder;
-  const KeptSearchInput kept = take_kept_search_input(session.reader);
-  if (kept.ponderhit) {
-    engine.ponderhit();
-    session.pondering = false;
-  }
-  if (kept.stop) engine.stop();
+  return read.limits;
 }

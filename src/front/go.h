@@ -34,6 +34,5 @@ struct GoLimits {
 GoLimits read_limits(const Board& b, std::istream& words);
 
 // Starts the search the words ask for, which writes its info lines and its
-// "bestmove" from its own thread; the "stop" and "ponderhit" kept for this
-// "go" act on it at once.
-void go_command(UciSession& session, std::istream& words);
+// "bestmove" from its own thread; the limits it runs under.
+SearchLimits go_command(UciSession& session, std::istream& words);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "front/input.h"
+#include "front/uci_input.h"
 #include "front/output.h"
 
 namespace {
@@ -66,6 +66,6 @@ void InfoLines::best_move(Move best, Move ponder) {
   if (ponder) text += " ponder " + move_to_text(root_, ponder);
   // The loop hears first: the GUI may answer the line at once, and what it
   // sends then belongs after the search, not to it.
-  answered_->notify();
+  answered_->search_answered();
   out_.line(text);
 }

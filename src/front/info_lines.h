@@ -8,7 +8,7 @@
 
 struct Board;
 class UciOutput;
-class Wakeup;
+class UciInput;
 
 // Before this the root's current move is not shown, so that fast games are
 // not flooded with lines.
@@ -23,8 +23,8 @@ class InfoLines final : public SearchReporter {
  public:
   // For "go": the current moves after CURRENT_MOVE_SHOWN_MS, the bound lines
   // after BOUND_LINES_SHOWN_MS, and the "bestmove" line, just before which
-  // `answered` is notified.
-  InfoLines(UciOutput& out, const Board& root, Wakeup& answered) : out_(out), root_(root), answered_(&answered) {}
+  // `answered` hears of the answer.
+  InfoLines(UciOutput& out, const Board& root, UciInput& answered) : out_(out), root_(root), answered_(&answered) {}
   // For bench, which must print the same lines however long it takes: every
   // bound line, no current moves, and no answer.
   InfoLines(UciOutput& out, const Board& root) : out_(out), root_(root), answered_(nullptr) {}
@@ -41,7 +41,7 @@ class InfoLines final : public SearchReporter {
  private:
   UciOutput& out_;
   const Board& root_;
-  Wakeup* const answered_;
+  UciInput* const answered_;
   bool show_wdl_ = false;
   bool bound_shown_last_ = false;  // the last score line written was a bound
 };

@@ -1,15 +1,18 @@
 // Program entry: the command-line options and batch modes, or else the UCI command loop.
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "front/annotate.h"
 #include "front/bench.h"
+#include "front/output.h"
 #include "front/perft_text.h"
 #include "front/start_up.h"
 #include "front/uci.h"
 #include "front/version.h"
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -31,25 +34,28 @@ constexpr const char USAGE[] =
 constexpr int BAD_USAGE = 2;
 
 int refuse(const std::string& problem) {
-  std::cerr << "kelvarin: " << problem << " (try --help)" << std::endl;
+  UciOutput err(std::cerr);
+  err.line("kelvarin: " + problem + " (try --help)");
   return BAD_USAGE;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  platform::use_binary_standard_streams();
   if (argc >= 2 && std::string(argv[1]) == "annotate") {
     build_tables();
     return annotate_command(std::vector<std::string>(argv + 2, argv + argc), std::cin, std::cout, std::cerr);
   }
   if (argc > 2) return refuse("too many arguments");
   const std::string mode = argc == 2 ? argv[1] : "";
+  UciOutput out(std::cout);
   if (mode == "--help" || mode == "-h") {
-    std::cout << USAGE;
+    out.lines(USAGE);
     return 0;
   }
   if (mode == "--version") {
-    std::cout << ENGINE_ID << std::endl;
+    out.line(ENGINE_ID);
     return 0;
   }
   if (argc == 2 && mode != "bench" && mode != "perft") return refuse("unknown argument '" + mode + "'");
@@ -57,14 +63,16 @@ int main(int argc, char* argv[]) {
   build_tables();
 
   if (mode == "bench") {
-    run_bench();
+    run_bench(out);
     return 0;
   }
   if (mode == "perft") {
     const PerftChecksResult result = perft_self_test();
-    print_perft_checks(std::cout, result);
+    std::ostringstream text;
+    print_perft_checks(text, result);
+    out.lines(text.str());
     return result.wrong() == 0 ? 0 : 1;
   }
-  uci_loop();
+  uci_loop(out);
   return 0;
 }

@@ -5,13 +5,15 @@
 #pragma once
 
 #include <cstdint>
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "front/output.h"
 #include "front/words.h"
 
 enum class OptionType { Check, Spin, Combo, Button, String };
@@ -131,13 +133,13 @@ void print_option_lines(std::ostream& out, std::span<const UciOption<Record, Con
 // The words after "setoption": "name", the name's words, then "value" and the
 // value (for a string option the rest of the line). Spin values outside the
 // range are clamped to it; an unknown name or a value that does not read
-// changes nothing and is named in one info line.
+// changes nothing and is named in one info line on `out`.
 template <typename Record, typename Context>
-void set_option(std::span<const UciOption<Record, Context>> table, Record& values, Context& context,
+void set_option(std::span<const UciOption<Record, Context>> table, Record& values, Context& context, UciOutput& out,
                 std::istream& words) {
   std::string word;
   if (!(words >> word) || word != "name") {
-    std::cout << "info string setoption needs a name" << std::endl;
+    out.line("info string setoption needs a name");
     return;
   }
   std::vector<std::string> name;
@@ -153,7 +155,7 @@ void set_option(std::span<const UciOption<Record, Context>> table, Record& value
   for (const UciOption<Record, Context>& entry : table)
     if (option_detail::names_match(name, entry.name)) option = &entry;
   if (!option) {
-    std::cout << "info string unknown option '" << shown(option_detail::joined(name)) << "'" << std::endl;
+    out.line("info string unknown option '" + shown(option_detail::joined(name)) + "'");
     return;
   }
 
@@ -164,8 +166,8 @@ void set_option(std::span<const UciOption<Record, Context>> table, Record& value
     words >> value;
   const bool needs_value = option->type != OptionType::Button && option->type != OptionType::String;
   if ((needs_value && value.empty()) || !option_detail::store(*option, values, value)) {
-    std::cout << "info string " << option->name << " needs " << option_detail::expected_value(option->type)
-              << ", not '" << shown(value) << "'" << std::endl;
+    out.line("info string " + std::string(option->name) + " needs " + option_detail::expected_value(option->type) +
+             ", not '" + shown(value) + "'");
     return;
   }
   if (option->on_set) option->on_set(context);

@@ -1,15 +1,11 @@
 // The option table, and the sizes it asks of the table and the threads.
 #include "front/options.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "front/session.h"
 #include "front/words.h"
+#include "platform/platform.h"
 #include "search/tablebase.h"
 
 namespace {
@@ -17,63 +13,33 @@ namespace {
 // Folder names are longer than the words of commands.
 constexpr size_t SHOWN_FOLDER_LENGTH = 256;
 
-// Keeps what the tablebase library writes while it loads (its own complaints
-// about files, the errors of unmapping the tables it drops) off the engine's
-// output and error streams, so that the GUI hears of the tables in the
-// engine's words.
-class LibraryOutputSilenced {
- public:
-  LibraryOutputSilenced() {
-    std::cout.flush();
-    std::fflush(nullptr);
-    const int null = open("/dev/null", O_WRONLY);
-    for (int i = 0; i < 2; ++i) {
-      saved_[i] = dup(STREAMS[i]);
-      if (null >= 0 && saved_[i] >= 0) dup2(null, STREAMS[i]);
-    }
-    if (null >= 0) close(null);
-  }
-  ~LibraryOutputSilenced() {
-    std::fflush(nullptr);
-    for (int i = 0; i < 2; ++i) {
-      if (saved_[i] < 0) continue;
-      dup2(saved_[i], STREAMS[i]);
-      close(saved_[i]);
-    }
-  }
-  LibraryOutputSilenced(const LibraryOutputSilenced&) = delete;
-  LibraryOutputSilenced& operator=(const LibraryOutputSilenced&) = delete;
-
- private:
-  static constexpr int STREAMS[2] = {STDOUT_FILENO, STDERR_FILENO};
-  int saved_[2];
-};
-
 // Loads the tables of the path at once, naming each folder that gives none.
 void load_syzygy(UciSession& session) {
   const std::string& path = session.options.syzygy_path;
+  // What the library writes while it loads (its own complaints about files,
+  // the errors of unmapping the tables it drops) is kept off the engine's
+  // streams, so that the GUI hears of the tables in the engine's words.
   const TableLoad load = [&] {
-    const LibraryOutputSilenced silenced;
+    const platform::StandardStreamsSilenced silenced;
     return session.engine.load_tablebases(path);
   }();
-  for (const std::string& folder : load.missing_folders)
-    std::cout << "info string SyzygyPath: no folder '" << shown(folder, SHOWN_FOLDER_LENGTH) << "'" << std::endl;
-  for (const std::string& folder : load.empty_folders)
-    std::cout << "info string SyzygyPath: no tables in '" << shown(folder, SHOWN_FOLDER_LENGTH) << "'" << std::endl;
+  UciOutput& out = session.out;
+  const auto named = [](const std::string& name) { return "'" + shown(name, SHOWN_FOLDER_LENGTH) + "'"; };
+  for (const std::string& folder : load.missing_folders) out.line("info string SyzygyPath: no folder " + named(folder));
+  for (const std::string& folder : load.empty_folders) out.line("info string SyzygyPath: no tables in " + named(folder));
   for (const RefusedTable& folder : load.unreadable_folders)
-    std::cout << "info string SyzygyPath: '" << shown(folder.file, SHOWN_FOLDER_LENGTH) << "' left out: " << folder.fault
-              << std::endl;
+    out.line("info string SyzygyPath: " + named(folder.file) + " left out: " + folder.fault);
   for (const RefusedTable& table : load.refused)
-    std::cout << "info string SyzygyPath: '" << shown(table.file, SHOWN_FOLDER_LENGTH) << "' left out: " << table.fault
-              << std::endl;
-  if (!load.link_fault.empty()) std::cout << "info string SyzygyPath: " << load.link_fault << std::endl;
+    out.line("info string SyzygyPath: " + named(table.file) + " left out: " + table.fault);
+  if (!load.link_fault.empty()) out.line("info string SyzygyPath: " + load.link_fault);
   if (path.empty())
-    std::cout << "info string Syzygy tables unloaded" << std::endl;
+    out.line("info string Syzygy tables unloaded");
   else if (load.largest == 0)
-    std::cout << "info string Syzygy: no tables found, none loaded" << std::endl;
+    out.line("info string Syzygy: no tables found, none loaded");
   else
-    std::cout << "info string Syzygy: " << load.wdl_tables << " win/draw/loss and " << load.dtz_tables
-              << " distance-to-zero tables, up to " << load.largest << " pieces" << std::endl;
+    out.line("info string Syzygy: " + std::to_string(load.wdl_tables) + " win/draw/loss and " +
+             std::to_string(load.dtz_tables) + " distance-to-zero tables, up to " + std::to_string(load.largest) +
+             " pieces");
 }
 
 const EngineOption OPTIONS[] = {
@@ -129,7 +95,7 @@ std::span<const EngineOption> engine_options() {
 }
 
 void setoption_command(UciSession& session, std::istream& words) {
-  set_option(engine_options(), session.options, session, words);
+  set_option(engine_options(), session.options, session, session.out, words);
   session.engine.configure(session.options);
 }
 
@@ -137,13 +103,13 @@ void apply_sizes(UciSession& session) {
   EngineOptions& options = session.options;
   const EngineSizes got = session.engine.resize({.hash_mb = options.hash, .threads = options.threads});
   if (got.threads != options.threads) {
-    std::cout << "info string " << options.threads << " threads could not be started, using " << got.threads
-              << std::endl;
+    session.out.line("info string " + std::to_string(options.threads) + " threads could not be started, using " +
+                     std::to_string(got.threads));
     options.threads = got.threads;
   }
   if (got.hash_mb != options.hash) {
-    std::cout << "info string Hash " << options.hash << " MB could not be allocated, using " << got.hash_mb << " MB"
-              << std::endl;
+    session.out.line("info string Hash " + std::to_string(options.hash) + " MB could not be allocated, using " +
+                     std::to_string(got.hash_mb) + " MB");
     options.hash = got.hash_mb;
   }
 }

@@ -1,7 +1,6 @@
 // The engine's standard output as the command loop and the search's thread
-// share it: each line is written whole, under a lock, and flushed. The lines
-// that may meet a running search's go through here; the loop's other replies
-// are written while no search runs.
+// share it: every line the front writes goes through here, each written
+// whole, under a lock, and flushed.
 #pragma once
 
 #include <mutex>
@@ -14,9 +13,16 @@ class UciOutput {
   UciOutput(const UciOutput&) = delete;
   UciOutput& operator=(const UciOutput&) = delete;
 
+  // One line, given without its newline.
   void line(std::string_view text) {
     std::lock_guard lock(mutex_);
     out_ << text << std::endl;
+  }
+
+  // Whole lines, each ending in its newline, written together.
+  void lines(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    out_ << text << std::flush;
   }
 
  private:

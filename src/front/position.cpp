@@ -1,14 +1,14 @@
 // The "position" command: its words read, the engine's refusals reported.
 #include "front/position.h"
 
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "front/output.h"
 #include "front/words.h"
 
-void position_command(Engine& engine, std::istream& words) {
+void position_command(UciOutput& out, Engine& engine, std::istream& words) {
   std::string word;
   words >> word;
   std::string fen;
@@ -18,8 +18,8 @@ void position_command(Engine& engine, std::istream& words) {
   } else if (word == "fen") {
     while (words >> word && word != "moves") fen += word + ' ';
   } else {
-    std::cout << "info string position needs startpos or fen" << (word.empty() ? "" : ", not '" + shown(word) + "'")
-              << ": the position stays as it was" << std::endl;
+    out.line("info string position needs startpos or fen" +
+             (word.empty() ? std::string() : ", not '" + shown(word) + "'") + ": the position stays as it was");
     return;
   }
   std::vector<std::string> moves;
@@ -28,7 +28,7 @@ void position_command(Engine& engine, std::istream& words) {
   const std::optional<PositionError> error = engine.set_position(fen, moves);
   if (!error) return;
   if (error->kind == PositionError::Kind::FEN)
-    std::cout << "info string position refused: " << error->text << std::endl;
+    out.line("info string position refused: " + error->text);
   else
-    std::cout << "info string illegal move " << shown(error->text) << ", the moves after it are ignored" << std::endl;
+    out.line("info string illegal move " + shown(error->text) + ", the moves after it are ignored");
 }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -11,7 +10,6 @@
 #include "board/board.h"
 #include "engine/engine.h"
 #include "eval/eval.h"
-#include "front/busy_input.h"
 #include "front/eval_text.h"
 #include "front/go.h"
 #include "front/options.h"
@@ -34,103 +32,95 @@ bool perft_command(UciSession& session, std::istream& words) {
   words >> word;
   int64_t depth;
   if (!parse_int(word, depth) || depth < 0) {
-    std::cout << "info string perft needs a depth of 0 or more" << (word.empty() ? "" : ", not '" + shown(word) + "'")
-              << std::endl;
+    session.out.line("info string perft needs a depth of 0 or more" +
+                     (word.empty() ? std::string() : ", not '" + shown(word) + "'"));
     return true;
   }
-  BusyInput input(session.reader, session.out);
-  bool stopped = false, quit = false;
+  BusyAction action = BusyAction::NONE;
   const PerftCount count = session.engine.perft(int(std::min<int64_t>(depth, INT32_MAX)), [&] {
-    std::string line;
-    while (!stopped && session.reader.try_read_line(line)) {
-      const BusyAction action = input.handle(line);
-      quit = action == BusyAction::QUIT;
-      stopped = quit || action == BusyAction::STOP;
-    }
-    stopped |= session.reader.closed();
-    return stopped;
+    if (action == BusyAction::NONE) action = session.input.look_while_counting();
+    return action != BusyAction::NONE;
   });
-  print_root_moves(std::cout, session.engine.position(), count);
-  if (stopped)
-    std::cout << "info string perft stopped" << std::endl;
-  else
-    std::cout << count.leaves << std::endl;
-  return !quit;
+  std::ostringstream moves;
+  print_root_moves(moves, session.engine.position(), count);
+  session.out.lines(moves.str());
+  session.out.line(action != BusyAction::NONE ? "info string perft stopped" : std::to_string(count.leaves));
+  return action != BusyAction::QUIT;
 }
 
-void eval_command(const Board& b) {
+void eval_command(UciOutput& out, const Board& b) {
   const auto pawns = std::make_unique<PawnCache>();
   const int score = adjusted_eval(b, evaluate(b, *pawns), hanging_pieces(b));
-  print_eval_terms(print_board(std::cout, b), b, explain_evaluation(b));
-  std::cout << "eval = " << score << std::endl;
+  std::ostringstream text;
+  print_eval_terms(print_board(text, b), b, explain_evaluation(b));
+  text << "eval = " << score << '\n';
+  out.lines(text.str());
 }
 
 // Debug output is not kept apart from the normal output, so the switch
 // only needs reading.
-void debug_command(std::istream& words) {
+void debug_command(UciOutput& out, std::istream& words) {
   std::string word;
   words >> word;
-  if (word != "on" && word != "off")
-    std::cout << "info string debug needs on or off, not '" << shown(word) << "'" << std::endl;
+  if (word != "on" && word != "off") out.line("info string debug needs on or off, not '" + shown(word) + "'");
 }
 
-// Reads the input while the search runs, until it has answered: false when
-// the program is to end with it. At the end of input a search that its limits
-// end runs on, and one that waits for "stop" stops: the kept lines then run.
-bool follow_search(UciSession& session) {
-  BusyInput input(session.reader, session.out);
-  bool quit = false;
-  std::string line;
-  for (Waited waited; !quit && (waited = session.reader.wait_for_line(line, session.search_answered)) != Waited::WOKEN;) {
-    if (waited == Waited::ENDED) {
-      if (!session.search_has_limit || session.pondering) session.engine.stop();
-      break;
-    }
-    const BusyAction action = input.handle(line);
-    if (action == BusyAction::STOP) session.engine.stop();
-    if (action == BusyAction::PONDERHIT) {
-      session.engine.ponderhit();
-      session.pondering = false;
-    }
-    quit = action == BusyAction::QUIT;
-  }
-  if (quit) session.engine.stop();
+// The running search as the input acts on it.
+class EngineSearch final : public SearchControl {
+ public:
+  explicit EngineSearch(Engine& engine) : engine_(engine) {}
+  void stop() override { engine_.stop(); }
+  void ponderhit() override { engine_.ponderhit(); }
+
+ private:
+  Engine& engine_;
+};
+
+// Starts the search and reads the input while it runs, until it has
+// answered; then waits for its threads to leave it. False when the program
+// is to end with it.
+bool search_command(UciSession& session, std::istream& words) {
+  // A notice left by the last search must not end the wait for this one.
+  session.input.forget_answer();
+  const SearchLimits limits = go_command(session, words);
+  EngineSearch search(session.engine);
+  const bool go_on = session.input.follow_search(search, has_limit(limits), limits.ponder);
   session.engine.wait();
-  session.searching = false;
-  return !quit;
+  return go_on;
 }
 
 // Runs one command; false when it ends the program.
 bool run_command(UciSession& session, const std::string& line) {
   Engine& engine = session.engine;
+  UciOutput& out = session.out;
   std::istringstream words(line);
   std::string command;
   if (!(words >> command)) return true;
 
   if (command == "uci") {
-    print_uci_reply();
+    print_uci_reply(out);
   } else if (command == "ucinewgame") {
     engine.new_game();
   } else if (command == "position") {
-    position_command(engine, words);
+    position_command(out, engine, words);
   } else if (command == "go") {
-    go_command(session, words);
+    return search_command(session, words);
   } else if (command == "isready") {
     apply_sizes(session);
-    std::cout << "readyok" << std::endl;
+    out.line("readyok");
   } else if (command == "setoption") {
     setoption_command(session, words);
   } else if (command == "eval") {
-    eval_command(engine.position());
+    eval_command(out, engine.position());
   } else if (command == "perft") {
     return perft_command(session, words);
   } else if (command == "quit") {
     return false;
   } else if (command == "debug") {
-    debug_command(words);
+    debug_command(out, words);
   } else if (command != "stop" && command != "ponderhit" && command != "register") {
     // "stop" and "ponderhit" may arrive just after a search has ended.
-    std::cout << "info string unknown command '" << shown(command) << "'" << std::endl;
+    out.line("info string unknown command '" + shown(command) + "'");
   }
   return true;
 }
@@ -138,26 +128,27 @@ bool run_command(UciSession& session, const std::string& line) {
 }  // namespace
 
 UciSession::UciSession(Engine& engine, UciOutput& out, int input)
-    : engine(engine), out(out), reader(out, input), info(out, engine.position(), search_answered) {
+    : engine(engine), out(out), input(out, input), info(out, engine.position(), this->input) {
   engine.configure(options);
   engine.set_position(START_FEN);
 }
 
-void print_uci_reply() {
-  std::cout << "id name " << ENGINE_ID << '\n' << "id author Merrowin\n";
-  print_option_lines(std::cout, engine_options());
-  std::cout << "uciok" << std::endl;
+void print_uci_reply(UciOutput& out) {
+  std::ostringstream text;
+  text << "id name " << ENGINE_ID << '\n' << "id author Merrowin\n";
+  print_option_lines(text, engine_options());
+  text << "uciok\n";
+  out.lines(text.str());
 }
 
-void uci_loop() {
+void uci_loop(UciOutput& out) {
   const auto engine = std::make_unique<Engine>();
-  uci_loop(*engine);
+  uci_loop(*engine, out);
 }
 
-void uci_loop(Engine& engine) {
-  UciOutput out(std::cout);
+void uci_loop(Engine& engine, UciOutput& out) {
   UciSession session(engine, out);
   std::string line;
-  while (session.searching ? follow_search(session) : session.reader.read_line(line) && run_command(session, line)) {
+  while (session.input.next_command(line) && run_command(session, line)) {
   }
 }

@@ -1,17 +1,13 @@
 // What a Syzygy table file's header says of it, checked before the library
 // sees the file: the library trusts every byte, and a misnamed or damaged
 // file makes it abort or read out of bounds at the first probe.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "search/tablebase.h"
 
 namespace {
@@ -89,59 +85,35 @@ uint64_t little_endian(const uint8_t* bytes, int count) {
   return value;
 }
 
-// Reads the file's bytes as far as they are asked for. Only a regular file is
-// opened, and without waiting: a named pipe would block the open for ever.
+// Reads the file's bytes as far as they are asked for; only a regular file
+// is read.
 class HeaderReader {
  public:
-  explicit HeaderReader(const std::filesystem::path& file)
-      : descriptor_(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
-    struct stat status;
-    if (descriptor_ >= 0 && fstat(descriptor_, &status) == 0) {
-      regular_ = S_ISREG(status.st_mode);
-      size_ = regular_ ? uint64_t(status.st_size) : 0;
-    }
-  }
-  ~HeaderReader() {
-    if (descriptor_ >= 0) close(descriptor_);
-  }
-  HeaderReader(const HeaderReader&) = delete;
-  HeaderReader& operator=(const HeaderReader&) = delete;
+  explicit HeaderReader(const std::filesystem::path& file) : file_(file) {}
 
-  bool good() const { return descriptor_ >= 0 && regular_; }
-  bool opened() const { return descriptor_ >= 0; }
-  uint64_t size() const { return size_; }
+  bool good() const { return file_.opened() && file_.regular(); }
+  bool opened() const { return file_.opened(); }
+  uint64_t size() const { return file_.size(); }
   // False when the file ends first.
   bool need(uint64_t end) {
-    if (end > size_) return false;
+    if (end > size()) return false;
     if (end <= bytes_.size()) return true;
     const size_t had = bytes_.size();
     bytes_.resize(end);
-    return read(had, bytes_.data() + had, end - had);
+    return file_.read(had, bytes_.data() + had, end - had);
   }
   // The `count` bytes from `at` on, kept apart from the header's; empty when
   // the file ends first.
   std::vector<uint8_t> bytes_at(uint64_t at, uint64_t count) {
     std::vector<uint8_t> bytes(count);
-    if (at + count > size_ || !read(at, bytes.data(), count)) bytes.clear();
+    if (at + count > size() || !file_.read(at, bytes.data(), count)) bytes.clear();
     return bytes;
   }
   uint8_t byte(uint64_t at) const { return bytes_[at]; }
   uint64_t little_endian(uint64_t at, int bytes) const { return ::little_endian(bytes_.data() + at, bytes); }
 
  private:
-  bool read(uint64_t at, uint8_t* to, uint64_t count) {
-    while (count > 0) {
-      const ssize_t n = pread(descriptor_, to, count, off_t(at));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      to += n, at += uint64_t(n), count -= uint64_t(n);
-    }
-    return true;
-  }
-
-  const int descriptor_;
-  bool regular_ = false;
-  uint64_t size_ = 0;
+  const platform::RegularFile file_;
   std::vector<uint8_t> bytes_;
 };
 

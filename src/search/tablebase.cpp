@@ -4,11 +4,8 @@
 // files were refused, which no probe may reach.
 #include "search/tablebase.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +13,7 @@
 #include <system_error>
 
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 #include "search/score.h"
 
 #if KELVARIN_SYZYGY
@@ -109,13 +107,13 @@ class LinkFolder {
     remove();
     fault_.clear();
     std::error_code error;
-    std::string name = (std::filesystem::temp_directory_path(error) / "kelvarin-links-XXXXXX").string();
-    if (error || !mkdtemp(name.data())) {
-      fault_ = "no folder for links to the tables can be made in the temporary folder: " +
-               (error ? error : std::error_code(errno, std::generic_category())).message();
+    path_ = platform::make_private_folder("kelvarin-links-", error);
+    if (error) {
+      fault_ = "no folder for links to the tables can be made in the temporary folder: " + error.message();
+      path_.clear();
       return {};
     }
-    path_ = name;
+    const std::string name = path_.string();
     for (const TableFiles* files : {&wdl, &dtz})
       for (const auto& [stem, file] : *files) {
         std::filesystem::create_symlink(std::filesystem::absolute(file, error), path_ / file.filename(), error);

@@ -3,31 +3,13 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include <sys/mman.h>
-
-namespace {
-
-// Large tables are aligned to, and asked to be backed by, huge pages: the
-// probes hit random lines, and small pages would miss the TLB on most of them.
-constexpr uint64_t HUGE_PAGE = uint64_t(2) << 20;
-
-void* allocate_buckets(uint64_t bytes) {
-  if (bytes < HUGE_PAGE) return std::aligned_alloc(alignof(TTBucket), bytes);
-  void* block = std::aligned_alloc(HUGE_PAGE, bytes);
-#ifdef MADV_HUGEPAGE
-  if (block) madvise(block, bytes, MADV_HUGEPAGE);
-#endif
-  return block;
-}
-
-}  // namespace
+#include "platform/platform.h"
 
 void TranspositionTable::release() {
-  std::free(buckets);
+  platform::free_aligned(buckets);
   buckets = nullptr;
   bucket_count = 0;
   generation = 0;
@@ -39,7 +21,7 @@ void TranspositionTable::resize(uint64_t bytes) {
   if (count == bucket_count) return;
   release();
   if (count == 0) return;
-  void* block = allocate_buckets(count * sizeof(TTBucket));
+  void* block = platform::allocate_aligned(count * sizeof(TTBucket), alignof(TTBucket));
   if (!block) throw std::bad_alloc();
   buckets = static_cast<TTBucket*>(block);
   bucket_count = count;

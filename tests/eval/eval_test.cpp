@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "front/engine_command.h"
 #include "movegen/movegen.h"
 #include "probe.h"
 
@@ -239,7 +240,7 @@ TEST(Breakdown, SpecialEndingsAndTheScale) {
 }
 
 std::string run_engine(const std::string& input) {
-  const std::string command = "printf '" + input + "' | '" KELVARIN_BINARY "'";
+  const std::string command = "printf '" + input + "' | " + engine_shell_command();
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {};
   std::string output;
@@ -250,6 +251,7 @@ std::string run_engine(const std::string& input) {
 }
 
 TEST(EvalCommand, PrintsTheDiagramTheFenTheTermsAndTheScore) {
+  SKIP_WITHOUT_A_POSIX_SHELL();
   // The side to move's bonus of 4 is part of the printed score.
   EXPECT_EQ(run_engine("position startpos\\neval\\nquit\\n"),
             " r n b q k b n r\n"
@@ -285,6 +287,7 @@ TEST(EvalCommand, PrintsTheDiagramTheFenTheTermsAndTheScore) {
 }
 
 TEST(EvalCommand, SubtractsTheHangingPenalty) {
+  SKIP_WITHOUT_A_POSIX_SHELL();
   // Loose knight and queen cost 165 of White's score.
   const std::string fen = "r3r2k/8/8/Q7/4N3/8/8/7K w - - 0 1";
   Probe probe(fen);

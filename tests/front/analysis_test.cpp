@@ -15,7 +15,7 @@
 #include "front/output.h"
 #include "front/session.h"
 #include "front/go.h"
-#include "front/input.h"
+#include "front/uci_input.h"
 #include "front/options.h"
 #include "front/reply_lines.h"
 #include "search/score.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "front/engine_process.h"
-#include "front/input.h"
+#include "front/uci_input.h"
 #include "front/reply_lines.h"
 
 namespace {

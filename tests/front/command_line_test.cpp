@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "front/engine_command.h"
+
 namespace {
 
 struct ProgramRun {
@@ -44,10 +46,12 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::string& 
     dup2(open(in.c_str(), O_RDONLY), 0);
     dup2(open(out.c_str(), O_WRONLY), 1);
     dup2(open(err.c_str(), O_WRONLY), 2);
-    std::vector<char*> argv{const_cast<char*>(KELVARIN_BINARY)};
+    const std::vector<std::string> command = engine_command();
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(KELVARIN_BINARY, argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;

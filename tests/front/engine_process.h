@@ -12,12 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "front/engine_command.h"
+
 class EngineProcess {
  public:
   // With a limit, the program may use that many bytes of address space.
   explicit EngineProcess(rlim_t address_space = 0) {
     // A program that died makes writes fail instead of killing the test.
     signal(SIGPIPE, SIG_IGN);
+    const std::vector<std::string> command = engine_command();
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
     int to_child[2], from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -30,7 +36,7 @@ class EngineProcess {
       dup2(from_child[1], 1);
       close(to_child[1]);
       close(from_child[0]);
-      execl(KELVARIN_BINARY, KELVARIN_BINARY, static_cast<char*>(nullptr));
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     close(to_child[0]);

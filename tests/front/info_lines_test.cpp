@@ -2,19 +2,32 @@
 #include "front/info_lines.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
-#include "front/input.h"
+#include "front/input_file.h"
+#include "front/uci_input.h"
 #include "front/output.h"
 
 namespace {
 
 constexpr Move E2E4 = make_move(E2, E4), E7E5 = make_move(E7, E5);
+
+// Whether the input heard the search answer: following a search over an input
+// that has ended stops it, unless the answer came first.
+bool heard_answer(UciInput& input) {
+  class Stops final : public SearchControl {
+   public:
+    void stop() override { stopped = true; }
+    void ponderhit() override {}
+    bool stopped = false;
+  } search;
+  input.follow_search(search, false, false);
+  return !search.stopped;
+}
 
 TEST(InfoLines, ALineWithItsScoreBoundCountsAndPv) {
   Board b;
@@ -91,17 +104,17 @@ TEST(InfoLines, CountsCurrentMovesNoMoveAndTheAnswer) {
   set_fen(b, START_FEN);
   std::ostringstream out;
   UciOutput output(out);
-  Wakeup answered;
-  pollfd woken{answered.descriptor(), POLLIN, 0};
+  InputFile nothing("");
+  UciInput answered(output, nothing.descriptor());
   InfoLines info(output, b, answered);
   info.counts({.nodes = 10, .nps = 20, .hashfull = 0, .tb_hits = 4, .time_ms = 500});
   info.current_move({.depth = 12, .move = E2E4, .number = 2, .time_ms = CURRENT_MOVE_SHOWN_MS - 1});
   info.current_move({.depth = 12, .move = E2E4, .number = 3, .time_ms = CURRENT_MOVE_SHOWN_MS});
   info.no_move(true);
   info.no_move(false);
-  EXPECT_EQ(poll(&woken, 1, 0), 0);
+  EXPECT_FALSE(heard_answer(answered));
   info.best_move(E2E4, E7E5);
-  EXPECT_EQ(poll(&woken, 1, 0), 1);
+  EXPECT_TRUE(heard_answer(answered));
   info.best_move(0, 0);
   EXPECT_EQ(out.str(),
             "info nodes 10 nps 20 hashfull 0 tbhits 4 time 500\n"
@@ -168,7 +181,8 @@ TEST(InfoLines, BoundLinesAndTheAnswersLine) {
   for (const auto& c : cases) {
     std::ostringstream go_text, bench_text;
     UciOutput go_output(go_text), bench_output(bench_text);
-    Wakeup answered;
+    InputFile nothing("");
+    UciInput answered(go_output, nothing.descriptor());
     InfoLines go(go_output, b, answered), bench(bench_output, b);
     for (const LineReport& r : c.reports) {
       go.line(r);
@@ -190,7 +204,8 @@ TEST(InfoLines, CastlingIsWrittenAsTheRootPositionWritesIt) {
     set_fen(b, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", c.chess960);
     std::ostringstream out;
     UciOutput output(out);
-    Wakeup answered;
+    InputFile nothing("");
+    UciInput answered(output, nothing.descriptor());
     InfoLines info(output, b, answered);
     info.current_move({.depth = 1, .move = castle, .number = 1, .time_ms = CURRENT_MOVE_SHOWN_MS});
     EXPECT_EQ(out.str(), std::string("info depth 1 currmove ") + c.text + " currmovenumber 1\n");

@@ -24,7 +24,8 @@ std::string set(std::span<const UciOption<Record, Context>> table, Record& value
                 const std::string& words) {
   std::istringstream stream(words);
   testing::internal::CaptureStdout();
-  set_option(table, values, context, stream);
+  UciOutput out(std::cout);
+  set_option(table, values, context, out, stream);
   return testing::internal::GetCapturedStdout();
 }
 

@@ -229,6 +229,9 @@ TEST(Pgn, AGameOfThousandsOfPliesAndAVariationAtItsEnd) {
 }
 
 TEST(Pgn, PgnExtractReadsWhatIsWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "runs Debian's pgn-extract through a POSIX shell, which a Windows program cannot";
+#endif
   std::string program;
   for (const char* candidate : {"/usr/games/pgn-extract", "/usr/bin/pgn-extract"})
     if (fs::exists(candidate)) program = candidate;

@@ -1,6 +1,7 @@
 // The position command and move text, driven in-process.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "board/board_checks.h"
 #include "front/long_game.h"
 #include "engine/engine.h"
+#include "front/output.h"
 #include "front/position.h"
 #include "movegen/movegen.h"
 
@@ -23,7 +25,8 @@ std::string position(Engine& engine, const std::string& args, bool chess960 = fa
   engine.configure({.chess960 = chess960});
   std::istringstream words(args);
   testing::internal::CaptureStdout();
-  position_command(engine, words);
+  UciOutput out(std::cout);
+  position_command(out, engine, words);
   return testing::internal::GetCapturedStdout();
 }
 

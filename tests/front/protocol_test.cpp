@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/board_checks.h"
+#include "front/engine_command.h"
 #include "front/long_game.h"
 #include "front/reply_lines.h"
 #include "search/tablebase.h"
@@ -34,7 +35,7 @@ EngineRun run_engine(const std::string& input, const std::string& args = "") {
     done += size_t(n);
   }
   close(fd);
-  const std::string command = std::string("'") + KELVARIN_BINARY + "' " + args + " < " + path;
+  const std::string command = engine_shell_command() + " " + args + " < " + path;
   FILE* pipe = popen(command.c_str(), "r");
   EngineRun run{"", -1};
   if (pipe) {
@@ -65,7 +66,7 @@ TEST(Protocol, UciReply) {
             "option name UCI_Chess960 type check default false\n"
             "option name UCI_AnalyseMode type check default false\n"
             "option name UCI_ShowWDL type check default false\n" +
-                std::string(tablebases_supported()
+                std::string(engine_has_tablebases()
                                 ? "option name SyzygyPath type string default <empty>\n"
                                   "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
                                   "option name Syzygy50MoveRule type check default true\n"

@@ -64,7 +64,7 @@ void expect_answer_line(const std::vector<std::string>& lines, bool ponder) {
 TEST(ScoreLines, TheLastScoreLineIsTheAnswersAndShortSearchesShowNoBounds) {
   EngineProcess engine;
   std::string setup = "setoption name Threads value 2\n";
-  if (tablebases_supported()) setup += std::string("setoption name SyzygyPath value ") + KELVARIN_SYZYGY_DATA + "\n";
+  if (engine_has_tablebases()) setup += std::string("setoption name SyzygyPath value ") + KELVARIN_SYZYGY_DATA + "\n";
   engine.send(setup + "isready");
   engine.read_until("readyok");
   const char* position = "position fen 1K1k4/1P6/8/8/8/8/r7/2R5 w - - 0 1";

@@ -96,7 +96,7 @@ TEST(SearchProtocol, UciAnnouncesDefaultsNotTheValuesSet) {
   EngineProcess engine;
   engine.send("setoption name Hash value 64\nsetoption name Contempt value 500\nucinewgame\nuci");
   const auto lines = engine.read_until("uciok");
-  ASSERT_EQ(lines.size(), tablebases_supported() ? 19u : 15u);
+  ASSERT_EQ(lines.size(), engine_has_tablebases() ? 19u : 15u);
   EXPECT_EQ(lines[2], "option name Hash type spin default 16 min 1 max 8192");
   EXPECT_EQ(lines[4], "option name Contempt type spin default 25 min 0 max 100");
   engine.send("isready");
@@ -165,6 +165,11 @@ TEST(SearchProtocol, HashThatCannotBeAllocatedFallsBackToALesserSize) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
 #endif
+#ifdef __SANITIZE_THREAD__
+  GTEST_SKIP() << "the thread sanitizer needs an unlimited address space";
+#endif
+  if (engine_runs_through_another_program())
+    GTEST_SKIP() << "the address space limit would be the other program's (wine needs more than the engine)";
   EngineProcess engine(rlim_t(320) << 20);
   engine.send("setoption name Hash value 8192\nisready");
   const auto lines = engine.read_until("readyok");

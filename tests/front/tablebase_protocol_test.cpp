@@ -37,6 +37,11 @@ constexpr const char* ROOK_TAKEN = "8/8/8/8/3k4/2R1P3/8/K7 b - - 0 1";
 
 class TablebaseProtocol : public TablebaseTest {
  protected:
+  void SetUp() override {
+    if (!engine_has_tablebases()) GTEST_SKIP() << "the engine driven is built without the tablebase library";
+    TablebaseTest::SetUp();
+  }
+
   EngineProcess engine;
 
   // The info lines and the bestmove line of a search of the position.
@@ -132,7 +137,7 @@ TEST_F(TablebaseProtocol, NoPathOrAnEmptyOneLeavesTheOutputAsWithoutTables) {
 // it is handed to the library, through a folder of links that the program
 // removes as it ends.
 TEST(TableFiles, EntriesThatAreNoFilesAreNamedAndNeverOpened) {
-  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
+  if (!engine_has_tablebases()) GTEST_SKIP() << "built without the tablebase library";
   TableFolders folders;
   folders.add("odd", {});
   folders.add("links", {});
@@ -176,7 +181,7 @@ TEST(TableFiles, EntriesThatAreNoFilesAreNamedAndNeverOpened) {
 
 // A folder that cannot be read is named with the reason, not as a folder without tables.
 TEST(TableFiles, AFolderThatCannotBeReadIsNamedWithTheReason) {
-  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
+  if (!engine_has_tablebases()) GTEST_SKIP() << "built without the tablebase library";
   if (geteuid() == 0) GTEST_SKIP() << "every folder can be read as root";
   TableFolders folders;
   folders.add("locked", {"KQvK"});

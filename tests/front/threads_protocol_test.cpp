@@ -65,7 +65,7 @@ TEST_F(ThreadsProtocol, APawnlessMateIsFoundAtTheDepthOneThreadFindsIt) {
 
 // Every thread probes the tables below the root; only the main one probes the root.
 TEST_F(ThreadsProtocol, TablebasesInEveryThread) {
-  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
+  if (!engine_has_tablebases()) GTEST_SKIP() << "built without the tablebase library";
   engine.send(std::string("setoption name SyzygyPath value ") + KELVARIN_SYZYGY_DATA);
   ASSERT_TRUE(starts_with(engine.read_until("info string Syzygy:").back(), "info string Syzygy: 35 "));
   // Queen against knight: won, but six of the queen's moves let the knight draw.
@@ -81,7 +81,7 @@ TEST_F(ThreadsProtocol, TablebasesInEveryThread) {
 
 // Endings of three to six pieces: the larger ones reach the tables through captures.
 TEST_F(ThreadsProtocol, ManyShortSearchesWithTablesNeverCrash) {
-  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
+  if (!engine_has_tablebases()) GTEST_SKIP() << "built without the tablebase library";
   const char* const positions[] = {
       "8/8/8/4k3/8/2n5/3P4/3K1R2 w - - 0 1", "8/8/3k4/2r1n3/3P1B2/4K3/8/8 w - - 0 1",
       "8/8/8/8/8/1k6/3n4/K1Q5 w - - 0 1",    "8/8/8/8/3k4/2R1P3/8/K7 b - - 0 1",

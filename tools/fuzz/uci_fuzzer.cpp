@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "front/output.h"
 #include "front/start_up.h"
 #include "front/uci.h"
 #include "front/words.h"
@@ -100,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // position, and the input starts a new game.
     static Engine engine;
     engine.new_game();
-    uci_loop(engine);
+    UciOutput out(std::cout);
+    uci_loop(engine, out);
   }
   close(ends[0]);
   return 0;

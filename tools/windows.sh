@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The Windows x86-64 engine, cross-built on Debian with mingw-w64 and run
+# under wine.
+#   build  kelvarin.exe for x86-64-v2 in build-win/ (with the unit tests) and
+#          for x86-64-v3 in build-win-v3/; each must print the bench
+#          signature README.md gives
+#   test   build, then the unit tests under wine (ctest in build-win/), then
+#          the protocol tests of a Linux build (build-win-drive/) against
+#          build-win/kelvarin.exe through wine
+#   pgo    build, then both levels again, profile-guided: an instrumented
+#          engine (build-win-train/, build-win-train-v3/) runs the bench and
+#          the perft self-test under wine, and build-win-pgo/ and
+#          build-win-pgo-v3/ are compiled by its counts
+#   speed  build, then the bench's speed of each kelvarin.exe under wine beside
+#          a Linux build of the same level by the same GCC
+#          (build-win-native/, build-win-native-v3/), in alternating runs:
+#          figures, not a test
+# It installs the cross compiler, wine and GoogleTest's sources as the other
+# scripts install what they need. The number of build and test jobs is
+# CMAKE_BUILD_PARALLEL_LEVEL, else 4.
+# Usage: tools/windows.sh build|test|pgo|speed [runs for speed, default 5]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-}
+case $mode in
+  build | test | pgo | speed) ;;
+  *) echo "usage: $0 build|test|pgo|speed [runs]" >&2; exit 2 ;;
+esac
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
+export WINEDEBUG=-all
+tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest libgtest-dev cmake
+
+wine=$(command -v wine64 || command -v wine)
+signature=$(sed -n 's/^Bench signature: `\([0-9]*\)`.*/\1/p' README.md)
+
+# The first run of wine makes its prefix, which takes a while; later runs start in a fraction of a second.
+"$wine" cmd /c exit >/dev/null 2>&1 || true
+
+windows_build() {
+  local dir=$1 arch=$2
+  shift 2
+  cmake --no-warn-unused-cli -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DKELVARIN_ARCH="$arch" -DKELVARIN_SYZYGY=OFF "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs" >/dev/null
+  local got
+  got=$("$wine" "$dir/kelvarin.exe" bench 2>/dev/null | sed -n 's/^signature = //p')
+  if [ "$got" != "$signature" ]; then
+    echo "windows.sh: $dir/kelvarin.exe bench gives signature '$got', not $signature" >&2
+    exit 1
+  fi
+  echo "$dir/kelvarin.exe ($arch): signature = $got"
+}
+
+windows_build build-win x86-64-v2 -DKELVARIN_GTEST_SOURCES=/usr/src/googletest
+windows_build build-win-v3 x86-64-v3 -DKELVARIN_TESTS=OFF
+for exe in build-win/kelvarin.exe build-win-v3/kelvarin.exe; do
+  dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')
+  echo "$exe needs: $dlls"
+done
+
+if [ "$mode" = test ]; then
+  echo "== unit tests under wine"
+  if ! (cd build-win && ctest -j "$jobs" --output-on-failure >ctest.log 2>&1); then
+    tail -n 80 build-win/ctest.log
+    exit 1
+  fi
+  # The summary, with every test skipped and why it was.
+  sed -n '/tests passed/,$p' build-win/ctest.log
+  echo "== protocol tests of the Linux build against build-win/kelvarin.exe"
+  cmake -S . -B build-win-drive -DCMAKE_BUILD_TYPE=Release -DKELVARIN_REQUIRE_TESTS=ON >/dev/null
+  cmake --build build-win-drive -j "$jobs" --target kelvarin_tests >/dev/null
+  # The suites that windows_skipped_test.cpp names as left to this run, and
+  # the eval command's, which pipes its input through a shell.
+  suites=$(sed -n 's/^KELVARIN_DRIVEN_ELSEWHERE(\(.*\))$/\1.*/p' tests/windows_skipped_test.cpp | tr '\n' ':')
+  KELVARIN_ENGINE="$wine $PWD/build-win/kelvarin.exe" \
+    build-win-drive/tests/kelvarin_tests --gtest_filter="${suites}EvalCommand.*" --gtest_brief=1
+fi
+
+if [ "$mode" = pgo ]; then
+  for arch in x86-64-v2 x86-64-v3; do
+    suffix=$([ $arch = x86-64-v2 ] || echo -v3)
+    profiles=$PWD/build-win-train$suffix/profiles
+    rm -rf "$profiles"
+    windows_build "build-win-train$suffix" $arch -DKELVARIN_TESTS=OFF -DKELVARIN_PGO=GENERATE -DKELVARIN_PGO_DIR="$profiles"
+    # Wine writes the counts where the instrumented engine names them, in the Linux folder.
+    "$wine" "build-win-train$suffix/kelvarin.exe" perft >/dev/null
+    touch "$profiles/trained"
+    windows_build "build-win-pgo$suffix" $arch -DKELVARIN_TESTS=OFF -DKELVARIN_PGO=USE -DKELVARIN_PGO_DIR="$profiles"
+  done
+fi
+
+if [ "$mode" = speed ]; then
+  runs=${2:-5}
+  # The same compiler for Linux: the GCC version of the mingw-w64 one.
+  version=$(x86_64-w64-mingw32-g++-posix -dumpversion | sed 's/[^0-9].*//')
+  native=$(command -v "g++-$version" || command -v g++)
+  for arch in x86-64-v2 x86-64-v3; do
+    dir=build-win-native$([ $arch = x86-64-v2 ] || echo -v3)
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$native" -DKELVARIN_ARCH=$arch \
+      -DKELVARIN_SYZYGY=OFF -DKELVARIN_TESTS=OFF >/dev/null
+    cmake --build "$dir" -j "$jobs" --target kelvarin >/dev/null
+  done
+  nps() { "$@" bench 2>/dev/null | sed -n 's/^[0-9]* nodes \([0-9]*\) nps$/\1/p'; }
+  median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+  programs=("build-win-native/kelvarin" "$wine build-win/kelvarin.exe"
+            "build-win-native-v3/kelvarin" "$wine build-win-v3/kelvarin.exe")
+  names=("Linux x86-64-v2" "Windows x86-64-v2 under wine" "Linux x86-64-v3" "Windows x86-64-v3 under wine")
+  # The profile-guided engines too, where "pgo" made them.
+  for suffix in "" -v3; do
+    if [ -x "build-win-pgo$suffix/kelvarin.exe" ]; then
+      programs+=("$wine build-win-pgo$suffix/kelvarin.exe")
+      names+=("Windows x86-64-$([ -z "$suffix" ] && echo v2 || echo v3) profile-guided")
+    fi
+  done
+  declare -a figures
+  for ((i = 0; i < runs; ++i)); do
+    for p in "${!programs[@]}"; do
+      read -ra command <<<"${programs[$p]}"
+      figures[$p]="${figures[$p]:-} $(nps "${command[@]}")"
+    done
+  done
+  echo "bench nps, median of $runs alternating runs, GCC $version ($native and its mingw-w64 build):"
+  declare -a medians
+  for p in "${!programs[@]}"; do
+    # shellcheck disable=SC2086
+    medians[$p]=$(printf '%s\n' ${figures[$p]} | median)
+    printf '  %-34s %9s   (%s )\n' "${names[$p]}" "${medians[$p]}" "${figures[$p]}"
+  done
+  awk -v l2="${medians[0]}" -v w2="${medians[1]}" -v l3="${medians[2]}" -v w3="${medians[3]}" \
+    'BEGIN { printf "  Windows/Linux: x86-64-v2 %.3f, x86-64-v3 %.3f\n", w2 / l2, w3 / l3 }'
+fi
