@@ -391,15 +391,21 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
     if (name != "-") {
       file.open(name, std::ios::binary);
       if (!file) {
-        err << "kelvarin annotate: cannot read '" << name << "'" << std::endl;
+        err << "kelvarin annotate: cannot read '" << name << "': " << std::strerror(errno) << std::endl;
         status = FAILED;
         continue;
       }
     }
     PgnReader reader(name == "-" ? in : file);
+    const size_t read_before = read;
     while (!stopped()) {
       std::optional<PgnGame> game = reader.next();
-      if (!game) break;
+      if (!game) {
+        if (read == read_before)
+          err << "kelvarin annotate: " << (name == "-" ? "the standard input" : "'" + name + "'") << " holds no game"
+              << std::endl;
+        break;
+      }
       if (game->error) {
         err << "kelvarin annotate: " << (name == "-" ? "" : name + ": ") << error_message(*game) << std::endl;
         status = FAILED;
