@@ -73,7 +73,7 @@ for jobs in $jobs_list; do
 done
 
 if [ "$large" -gt 0 ]; then
-  count=$cores
+  count=$games
   [ "$sample" -gt 0 ] && count=$((sample * cores < games ? sample * cores : games))
   read -r done positions rate seconds before after < <(run "$cores" "$large" "$count")
   # The set's positions, counted by a search of one node each.

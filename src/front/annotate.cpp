@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -257,7 +258,7 @@ std::optional<std::string> folder_problem(const std::string& folder) {
 }
 
 // Why the reports asked for cannot be written, found before any game is
-// searched; makes the graphs' folder where it is missing.
+// searched; makes the graphs' folder, and those above it, where missing.
 std::optional<std::string> report_problem(const AnnotateOptions& options) {
   for (const std::string* file : {&options.summary, &options.json}) {
     if (file->empty()) continue;
@@ -268,11 +269,9 @@ std::optional<std::string> report_problem(const AnnotateOptions& options) {
     if (std::optional<std::string> problem = folder_problem(folder)) return problem;
   }
   if (options.graph.empty()) return std::nullopt;
-  if (mkdir(options.graph.c_str(), 0777) != 0 && errno != EEXIST)
-    return "cannot make the folder '" + options.graph + "': " + std::strerror(errno);
-  struct stat info {};
-  if (stat(options.graph.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    return "'" + options.graph + "' is not a folder";
+  std::error_code error;
+  std::filesystem::create_directories(options.graph, error);
+  if (error) return "cannot make the folder '" + options.graph + "': " + error.message();
   return folder_problem(options.graph);
 }
 

@@ -364,9 +364,8 @@ TEST(Annotate, ReportsThatCannotBeWrittenAreToldBeforeAnyGameIsSearched) {
     std::vector<std::string> words;
     std::string message;
   } cases[] = {
-      {{"--graph", folder / "plain"}, "'" + folder / "plain" + "' is not a folder"},
+      {{"--graph", folder / "plain"}, "cannot make the folder '" + folder / "plain" + "': Not a directory"},
       {{"--graph", folder / "plain/graphs"}, "cannot make the folder '" + folder / "plain/graphs" + "': Not a directory"},
-      {{"--graph", folder / "missing/graphs"}, "cannot make the folder '" + folder / "missing/graphs" + "'"},
       {{"--summary", folder / "missing/summary.txt"}, "cannot write into '" + folder / "missing" + "'"},
       {{"--json", folder.path()}, "'" + folder.path() + "' is a folder"},
   };
