@@ -317,6 +317,10 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
     out << ANNOTATE_USAGE;
     return 0;
   }
+  if (const std::optional<std::string> problem = report_problem(options)) {
+    err << "kelvarin annotate: " << *problem << std::endl;
+    return FAILED;
+  }
   std::ofstream file_out;
   if (!options.output.empty()) {
     file_out.open(options.output, std::ios::binary | std::ios::trunc);
@@ -326,10 +330,6 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
     }
   }
   std::ostream& games_out = options.output.empty() ? out : file_out;
-  if (const std::optional<std::string> problem = report_problem(options)) {
-    err << "kelvarin annotate: " << *problem << std::endl;
-    return FAILED;
-  }
 
   std::vector<std::unique_ptr<Engine>> engines;
   for (int i = 0; i < options.jobs; ++i) {

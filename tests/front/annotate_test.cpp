@@ -370,11 +370,10 @@ TEST(Annotate, ReportsThatCannotBeWrittenAreToldBeforeAnyGameIsSearched) {
       {{"--json", folder.path()}, "'" + folder.path() + "' is a folder"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> words = {"--nodes", "500"};
+    std::vector<std::string> words = {"--nodes", "500", "-o", folder / "out.pgn"};
     words.insert(words.end(), c.words.begin(), c.words.end());
     const CommandRun r = run(words, game);
     EXPECT_EQ(r.status, 1) << c.message;
-    EXPECT_EQ(r.out, "") << c.message;
     EXPECT_NE(r.err.find("kelvarin annotate: " + c.message), std::string::npos) << r.err;
   }
   EXPECT_EQ(folder.files(), std::vector<std::string>{"plain"}) << "nothing written";
