@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +74,24 @@ TEST(Annotate, AHangingQueenIsABlunderWithTheBetterLine) {
   book.skip_plies = 1;
   EXPECT_TRUE(annotate("[FEN \"6k1/1b3ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1\"]\n1. Qd5 Bxd5 *", book)
                   .game.moves.moves[0].nags.empty());
+}
+
+TEST(Annotate, WithMultiPVAMarkedMoveGetsTheOtherLinesButItsOwn) {
+  AnalysisSettings settings;
+  settings.multipv = 3;
+  const Annotated a = annotate("[FEN \"6k1/1b3ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1\"]\n1. Qd5 Bxd5 *", settings);
+  const PgnMove& queen = a.game.moves.moves[0];
+  EXPECT_EQ(queen.nags, std::vector<int>{4});
+  std::vector<std::string> firsts;
+  for (const PgnNote& note : queen.notes)
+    if (note.variation) {
+      firsts.push_back(note.variation->moves.front().san);
+      EXPECT_EQ(note.variation->moves.front().notes.front().comment.rfind("[%eval ", 0), 0u);
+    }
+  ASSERT_GE(firsts.size(), 2u);
+  EXPECT_EQ(firsts.front(), "Qd8#") << "the best line first";
+  for (const std::string& san : firsts) EXPECT_NE(san, "Qd5");
+  EXPECT_EQ(std::set<std::string>(firsts.begin(), firsts.end()).size(), firsts.size()) << "each line once";
 }
 
 TEST(Annotate, AMissedMateInOneIsABlunderAndTheMateIsShown) {
