@@ -76,10 +76,15 @@ if [ "$large" -gt 0 ]; then
   count=$games
   [ "$sample" -gt 0 ] && count=$((sample * cores < games ? sample * cores : games))
   read -r done positions rate seconds before after < <(run "$cores" "$large" "$count")
+  total=$positions
   # The set's positions, counted by a search of one node each.
-  read -r _ total _ < <(run "$cores" 1 "$games")
+  [ "$done" -lt "$games" ] && read -r _ total _ < <(run "$cores" 1 "$games")
   echo "annotate_bench: $large nodes a position, $cores jobs: $done games, $positions positions in ${seconds} s," \
     "$rate positions/s (load $before/$after)"
-  printf 'annotate_bench: %d games are about %d positions: %.0f s (%.1f h) at that rate, estimated from %d games\n' \
-    "$games" "$total" "$(echo "$total / $rate" | bc -l)" "$(echo "$total / $rate / 3600" | bc -l)" "$done"
+  if [ "$done" -lt "$games" ]; then
+    printf 'annotate_bench: %d games are %d positions: about %.0f s (%.1f h) at that rate, estimated from %d games\n' \
+      "$games" "$total" "$(echo "$total / $rate" | bc -l)" "$(echo "$total / $rate / 3600" | bc -l)" "$done"
+  else
+    echo "annotate_bench: the $games games took $seconds s, measured"
+  fi
 fi
