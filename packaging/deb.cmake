@@ -18,6 +18,8 @@ on one or many threads sharing one transposition table, plays Chess960, can
 limit its strength, and probes Syzygy endgame tablebases.
 
 XBoard plays against it through PolyGlot, its UCI adapter.")
+# man, which a minimal system lacks, shows the manual page the package ships.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS man-db)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "polyglot, xboard")
 # The Depends line names the packages of the shared libraries the engine
 # links (the C and C++ run-time libraries, Fathom's libfathom1), as

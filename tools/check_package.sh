@@ -5,8 +5,8 @@
 # links, hold the engine, its manual page and documentation and nothing else,
 # and install with dpkg into a throwaway root against this machine's
 # installed packages; the unpacked engine must give the version and the
-# README's bench signature. Exits 77 (skipped) where dpkg-deb, dpkg-shlibdeps
-# or CPack's DEB generator is missing.
+# README's bench signature. Exits 77 (skipped) where dpkg-deb, dpkg-shlibdeps,
+# file (which CPack runs) or CPack's DEB generator is missing.
 # Usage: tools/check_package.sh BUILD_DIR VERSION
 set -euo pipefail
 
@@ -14,7 +14,7 @@ tools=$(cd "$(dirname "$0")" && pwd)
 build=$1
 version=$2
 
-for tool in dpkg dpkg-deb dpkg-shlibdeps dpkg-architecture readelf; do
+for tool in dpkg dpkg-deb dpkg-shlibdeps dpkg-architecture readelf file; do
   command -v "$tool" >/dev/null || { echo "check_package: $tool is not installed" >&2; exit 77; }
 done
 cpack --help | grep -qE '^ *DEB +=' || { echo "check_package: cpack has no DEB generator" >&2; exit 77; }
@@ -29,7 +29,8 @@ arch=$(dpkg --print-architecture)
   fail "the package is $(basename "$package"), not kelvarin_${version}_$arch.deb"
 
 field() { dpkg-deb --field "$package" "$1"; }
-for expected in Package=kelvarin Version="$version" Architecture="$arch" Section=games Priority=optional; do
+for expected in Package=kelvarin Version="$version" Architecture="$arch" Section=games Priority=optional \
+  Recommends=man-db; do
   [ "$(field "${expected%%=*}")" = "${expected#*=}" ] ||
     fail "${expected%%=*} is '$(field "${expected%%=*}")', not '${expected#*=}'"
 done

@@ -10,8 +10,9 @@
 # checkout's own build/ and build-pgo/ stay as they are.
 # With -b BUILD_DIR it packages that configured and built folder as it is
 # instead, as the test suite does with its own build.
-# Needs cmake's cpack, dpkg-deb and Debian's dpkg-dev for dpkg-shlibdeps,
-# which finds the packages of the libraries the engine links for Depends.
+# Needs cmake's cpack, dpkg-deb, Debian's dpkg-dev for dpkg-shlibdeps, which
+# finds the packages of the libraries the engine links for Depends, and file,
+# by which CPack tells the programs that dpkg-shlibdeps reads.
 # Usage: tools/package.sh [-b BUILD_DIR] [-o OUTPUT_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,10 +27,11 @@ while getopts b:o: flag; do
   esac
 done
 
-# Without dpkg-shlibdeps CPack would make a package that declares no Depends.
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
+# Without dpkg-shlibdeps CPack would make a package that declares no Depends,
+# and without file it stops ("CPackDeb: file utility is not available").
+for tool in cpack dpkg-deb dpkg-shlibdeps file; do
   command -v "$tool" >/dev/null ||
-    { echo "package.sh: no $tool (tools/install-deps.sh cmake dpkg-dev installs it)" >&2; exit 1; }
+    { echo "package.sh: no $tool (tools/install-deps.sh cmake dpkg-dev file installs it)" >&2; exit 1; }
 done
 
 scratch=$(mktemp -d)

@@ -14,10 +14,26 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 verdict=()
-stage="installing the packages"
+times=()
+stage=
+# Notes how long the current stage took, for the times line.
+end_stage() { [ -z "$stage" ] || times+=("$stage $((SECONDS - stage_start)) s"); }
+# Starts the stage NAME, ending the one before it.
+# Usage: begin_stage NAME
+begin_stage() {
+  end_stage
+  stage=$1 stage_start=$SECONDS
+  echo "test.sh: $stage"
+}
+begin_stage "installing the packages"
+# The times of the stages that ran, then the verdict, the last line.
 finish() {
   local status=$?
+  end_stage
   [ "$status" -eq 0 ] || verdict+=("FAILED: $stage")
+  printf 'times: %s' "${times[0]}"
+  [ ${#times[@]} -eq 1 ] || printf '; %s' "${times[@]:1}"
+  echo "; in all $SECONDS s"
   printf 'verdict: %s' "${verdict[0]}"
   [ ${#verdict[@]} -eq 1 ] || printf '; %s' "${verdict[@]:1}"
   echo
@@ -35,7 +51,7 @@ run_tests() {
   local name=$1 dir=$2 status=0
   shift 2
   local report=$PWD/$dir/test_results.xml
-  stage="the $name tests"
+  begin_stage "the $name tests"
   rm -f "$report"
   (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --output-junit "$report" "$@") || status=$?
   if [ -f "$report" ]; then
@@ -47,11 +63,18 @@ run_tests() {
   return "$status"
 }
 
-tools/install-deps.sh cmake make g++ clang llvm clang-19 llvm-19 libfathom-dev libgtest-dev xboard polyglot xvfb xauth \
-  stockfish dpkg-dev groff-base man-db
+tools/install-deps.sh cmake make g++ clang-19 llvm-19 libclang-rt-19-dev libfathom-dev libgtest-dev xboard \
+  polyglot xvfb xauth stockfish dpkg-dev file groff-base man-db
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+# The checking builds (the sanitizers' and the fuzzer's) use clang 19, which
+# compiles the suite with AddressSanitizer in less than half GCC's time; the
+# plain build is GCC's, so that both compilers build the engine. Reports name
+# the source lines through clang 19's symbolizer.
+checker=$(command -v clang++-19)
+symbolizer=$(command -v llvm-symbolizer-19)
+export ASAN_SYMBOLIZER_PATH=$symbolizer
 
-stage="the release build"
+begin_stage "the release build"
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs tools/build.sh -DKELVARIN_REQUIRE_TESTS=ON
 run_tests release build
 
@@ -59,8 +82,8 @@ run_tests release build
 # engine, and without the tablebase library too, then offering no tablebase
 # options. Built as where the compiler cannot use profiles: plain Release, for
 # any x86-64-v2 processor, the sliding attacks by magic multiplication.
-stage="the plain build without GoogleTest and tablebases"
-configured=$(cmake -S . -B build-nogtest -DCMAKE_BUILD_TYPE=Release -DKELVARIN_ARCH=x86-64-v2 -DKELVARIN_TESTS=ON \
+begin_stage "the plain build without GoogleTest and tablebases"
+configured=$(cmake -S . -B build-nogtest -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release -DKELVARIN_ARCH=x86-64-v2 -DKELVARIN_TESTS=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DKELVARIN_SYZYGY=OFF)
 grep -qx -- '-- GoogleTest not found: the tests are left out' <<<"$configured" ||
   { echo "configuring without GoogleTest did not say the tests are left out:" >&2; echo "$configured" >&2; exit 1; }
@@ -78,14 +101,14 @@ verdict+=("plain build answers")
 
 # x86-64-v2, whatever the machine: the suite checks the magic lookups here
 # when the speed build has pext.
-stage="the sanitizer build"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE=ON -DKELVARIN_REQUIRE_TESTS=ON \
-  -DKELVARIN_ARCH=x86-64-v2
+begin_stage "the sanitizer build"
+cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER="$checker" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE=ON \
+  -DKELVARIN_REQUIRE_TESTS=ON -DKELVARIN_ARCH=x86-64-v2
 cmake --build build-sanitize -j "$jobs"
 run_tests sanitizer build-sanitize
 
 # The search must take the same path in every build: same bench signature.
-stage="the bench signatures' comparison"
+begin_stage "the bench signatures' comparison"
 for other in build-nogtest build-sanitize; do
   if ! cmp -s build/bench_signature.txt "$other/bench_signature.txt"; then
     echo "bench signatures differ: $(cat build/bench_signature.txt) (build) vs $(cat "$other/bench_signature.txt") ($other)" >&2
@@ -96,15 +119,19 @@ echo "bench $(cat build/bench_signature.txt) in the speed, the plain and the san
 verdict+=("bench $(sed 's/^signature = //' build/bench_signature.txt) in every build")
 
 # The tests where threads meet, under ThreadSanitizer: the shared table, the
-# search's thread against the command loop, and the threaded protocol.
-stage="the thread sanitizer build"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE_THREAD=ON -DKELVARIN_REQUIRE_TESTS=ON
+# search's thread against the command loop, and the threaded protocol. Only
+# the files that name them are compiled: the test names hold their suites'.
+begin_stage "the thread sanitizer build"
+threaded='ThreadsProtocol|TTConcurrency|ThreadRaces'
+threaded_files=$(cd tests && grep -rlE --include='*_test.cpp' "$threaded" . | sed 's|^\./||' | sort | paste -sd ';')
+cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER="$checker" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE_THREAD=ON \
+  -DKELVARIN_REQUIRE_TESTS=ON -DKELVARIN_TEST_FILES="$threaded_files"
 cmake --build build-tsan -j "$jobs"
-TSAN_OPTIONS="halt_on_error=1 exitcode=66" run_tests "thread sanitizer" build-tsan -R 'ThreadsProtocol|TTConcurrency|ThreadRaces'
+TSAN_OPTIONS="halt_on_error=1 exitcode=66 external_symbolizer_path=$symbolizer" run_tests "thread sanitizer" build-tsan -R "$threaded"
 
 # fuzz.sh fails when libFuzzer finds a failing input, and ends with its
 # "Done N runs in S second(s)" line otherwise.
-stage="the fuzzing"
+begin_stage "the fuzzing"
 mkdir -p build-fuzz
-tools/fuzz.sh 60 | tee build-fuzz/fuzz_summary.txt
+CXX=$checker tools/fuzz.sh 60 | tee build-fuzz/fuzz_summary.txt
 verdict+=("fuzz $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' build-fuzz/fuzz_summary.txt) runs, no failure")

@@ -18,7 +18,6 @@ set -euo pipefail
 
 export PATH=$PATH:/usr/games
 tools_dir=$(dirname "$(realpath "$0")")
-bench_source=$tools_dir/../src/front/bench.cpp
 
 usage() {
   sed -n '/^# Usage:/,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
@@ -49,20 +48,9 @@ else
   engine=$(command -v "$engine") || { echo "threads_bench: no engine '${1:-}'" >&2; exit 2; }
 fi
 
-# The bench positions as full FENs: the source leaves out the move counters
-# of some, and the castling and en-passant fields of two.
-mapfile -t fens < <(
-  sed -n '/BENCH_POSITIONS\[\] = {/,/};/s/^ *"\([^"]*\)",*$/\1/p' "$bench_source" |
-    awk '{
-      castling = "-"; ep = "-"; i = 3
-      if ($i ~ /^([KQkq]+|-)$/) { castling = $i; i++ }
-      if ($i ~ /^([a-h][36]|-)$/) { ep = $i; i++ }
-      halfmove = ($i ~ /^[0-9]+$/) ? $i : 0
-      fullmove = ($(i + 1) ~ /^[0-9]+$/) ? $(i + 1) : 1
-      print $1, $2, castling, ep, halfmove, fullmove
-    }'
-)
-[ ${#fens[@]} -eq 20 ] || { echo "threads_bench: found ${#fens[@]} bench positions in $bench_source, not 20" >&2; exit 1; }
+# shellcheck source=tools/bench_positions.sh
+. "$tools_dir/bench_positions.sh"
+fens=("${bench_fens[@]}")
 
 now_us() { echo "${EPOCHREALTIME/./}"; }
 

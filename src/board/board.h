@@ -95,12 +95,14 @@ void clear(Board& b);
 // With `chess960`, a castling right may name any rook of the back rank, with
 // the king anywhere on it, and castling is written as the king taking its rook.
 void set_fen(Board& b, const std::string& text, bool chess960 = false);
-// As set_fen() for a position that can be played safely (one king a side, no
-// pawn on the first or last rank, no more pieces than a game can have, the
-// side not to move not in check), returning nullptr; any other position is
-// refused, the Board left as it was, and the reason returned. The FEN is read
-// on `scratch` first: a Board is too large to make for each one.
-const char* set_playable_fen(Board& b, Board& scratch, const std::string& text, bool chess960 = false);
+// As set_fen() for a FEN whose text is a FEN's (eight ranks of eight squares,
+// w or b to move, and whichever of the later fields are there readable) and
+// whose position can be played safely (one king a side, no pawn on the first
+// or last rank, no more pieces than a game can have, the side not to move not
+// in check), returning an empty string; any other FEN is refused, the Board
+// left as it was, and the reason returned. The FEN is read on `scratch`
+// first: a Board is too large to make for each one.
+std::string set_playable_fen(Board& b, Board& scratch, const std::string& text, bool chess960 = false);
 // Why the position just read cannot be played safely, as set_playable_fen()
 // says it, or nullptr when it can.
 const char* position_problem(const Board& b);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <sstream>
+#include <string>
 
 #include "board/board.h"
 
@@ -94,6 +96,60 @@ bool reachable_material(const Board& b, Color c) {
   return popcount(b.by_color[c]) <= 16 && pawns + promoted <= START_COUNT[PAWN];
 }
 
+// A word of the FEN as a refusal quotes it: short, without control bytes.
+std::string quoted(const std::string& word) {
+  constexpr size_t ROOM = 16;
+  std::string text = word.substr(0, ROOM);
+  for (char& c : text)
+    if (!std::isprint(static_cast<unsigned char>(c))) c = '?';
+  return "'" + text + (word.size() > ROOM ? "...'" : "'");
+}
+
+bool is_whole_number(const std::string& word) {
+  const size_t digits = word.find_first_not_of("+-") == 1 ? 1 : 0;
+  return word.size() > digits && word.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
+// What of the FEN's text is no part of a FEN, or nothing. Only the piece
+// placement and the side to move must be there; the fields after them may
+// be left out, as short FENs do.
+std::string fen_text_problem(const std::string& text) {
+  std::istringstream fields(text);
+  std::string placement, side, castling, ep, halfmove, fullmove, extra;
+  fields >> placement >> side >> castling >> ep >> halfmove >> fullmove >> extra;
+  if (placement.empty()) return "the FEN is empty";
+  int rank = 8, squares = 0;
+  const auto rank_problem = [&] {
+    return "rank " + std::to_string(rank) + " has " + std::to_string(squares) + " squares, not 8";
+  };
+  for (const char c : placement) {
+    if (c == '/') {
+      if (squares != 8) return rank_problem();
+      if (--rank == 0) return std::string("the placement has more than 8 ranks");
+      squares = 0;
+    } else if (c >= '0' && c <= '9') {
+      squares += c - '0';
+    } else if (c != 0 && std::strchr("PNBRQKpnbrqk", c)) {
+      ++squares;
+    } else {
+      return quoted(std::string(1, c)) + " in the placement is no piece and no count of squares";
+    }
+  }
+  if (squares != 8) return rank_problem();
+  if (rank != 1) return "the placement has " + std::to_string(9 - rank) + " ranks, not 8";
+  if (side.empty()) return "the side to move is missing";
+  if (side != "w" && side != "b") return "the side to move is " + quoted(side) + ", not w or b";
+  if (!castling.empty() && castling != "-" &&
+      castling.find_first_not_of("KQkqABCDEFGHabcdefgh") != std::string::npos)
+    return "the castling rights " + quoted(castling) + " are not understood";
+  if (!ep.empty() && ep != "-" && !(ep.size() == 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8'))
+    return "the en-passant square " + quoted(ep) + " is not understood";
+  if (!halfmove.empty() && !is_whole_number(halfmove)) return "the halfmove clock " + quoted(halfmove) + " is no number";
+  if (!fullmove.empty() && !is_whole_number(fullmove)) return "the move number " + quoted(fullmove) + " is no number";
+  if (!extra.empty()) return "the FEN goes on after its move number, with " + quoted(extra);
+  return {};
+}
+
 }  // namespace
 
 void set_fen(Board& b, const std::string& text, bool chess960) {
@@ -163,11 +219,12 @@ const char* position_problem(const Board& b) {
   return nullptr;
 }
 
-const char* set_playable_fen(Board& b, Board& scratch, const std::string& text, bool chess960) {
+std::string set_playable_fen(Board& b, Board& scratch, const std::string& text, bool chess960) {
+  if (std::string problem = fen_text_problem(text); !problem.empty()) return problem;
   set_fen(scratch, text, chess960);
   if (const char* problem = position_problem(scratch)) return problem;
   copy_position(b, scratch);
-  return nullptr;
+  return {};
 }
 
 std::string get_fen(const Board& b) {

@@ -42,8 +42,8 @@ Engine::~Engine() {
 }
 
 std::optional<PositionError> Engine::set_position(const std::string& fen, std::span<const std::string> moves) {
-  if (const char* problem = set_playable_fen(board_, scratch_, fen, config_.chess960))
-    return PositionError{PositionError::Kind::FEN, problem};
+  if (std::string problem = set_playable_fen(board_, scratch_, fen, config_.chess960); !problem.empty())
+    return PositionError{PositionError::Kind::FEN, std::move(problem)};
   for (const std::string& word : moves) {
     const Move m = move_from_text(board_, word);
     if (!m) return PositionError{PositionError::Kind::MOVE, word};

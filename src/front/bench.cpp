@@ -3,9 +3,11 @@
 #include "front/bench.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "board/board.h"
 #include "engine/engine.h"
@@ -35,9 +37,9 @@ constexpr const char* BENCH_POSITIONS[] = {
     "4k2r/1pb2ppp/1p2p3/1R1p4/3P4/2r1PN2/P4PPP/1R4K1 b - - 3 22",
     "3q2k1/pb3p1p/4pbp1/2r5/PpN2N2/1P2P2P/5PP1/Q2R2K1 b - - 4 26",
     "2r5/8/1n6/1P1p1pkp/p2P4/R1P1PKP1/8/1R6 w - - 0 1",
-    "r2q1rk1/1b1nbppp/4p3/3pP3/p1pP4/PpP2N1P/1P3PP1/R1BQRNK1 b 0 1",
+    "r2q1rk1/1b1nbppp/4p3/3pP3/p1pP4/PpP2N1P/1P3PP1/R1BQRNK1 b - - 0 1",
     "6k1/5pp1/7p/p1p2n1P/P4N2/6P1/1P3P1K/8 w - - 0 35",
-    "r4rk1/1pp1q1pp/p2p4/3Pn3/1PP1Pp2/P7/3QB1PP/2R2RK1 b 0 1",
+    "r4rk1/1pp1q1pp/p2p4/3Pn3/1PP1Pp2/P7/3QB1PP/2R2RK1 b - - 0 1",
 };
 
 }  // namespace
@@ -54,7 +56,8 @@ void run_bench() {
   const auto start = std::chrono::steady_clock::now();
   uint64_t signature = 0;
   for (const char* fen : BENCH_POSITIONS) {
-    engine->set_position(fen);
+    [[maybe_unused]] const std::optional<PositionError> refused = engine->set_position(fen);
+    assert(!refused);
     out.line(get_fen(engine->position()));
     engine->start_search(limits, info);
     engine->wait();

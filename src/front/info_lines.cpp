@@ -27,6 +27,11 @@ std::string counts_text(const SearchCounts& counts) {
 }  // namespace
 
 void InfoLines::line(const LineReport& report) {
+  const bool bound = report.bound != Bound::Exact;
+  if (answered_ && bound && report.role == LineRole::Progress && report.counts.time_ms < BOUND_LINES_SHOWN_MS) return;
+  // The answer's line stands last already unless a bound was written after it.
+  if (report.role == LineRole::Reminder && !bound_shown_last_) return counts(report.counts);
+  bound_shown_last_ = bound;
   std::string text = "info depth " + std::to_string(report.depth) + " seldepth " + std::to_string(report.seldepth) +
                      " multipv " + std::to_string(report.multipv) + " score " + score_text(report.score);
   if (report.bound == Bound::Lower) text += " lowerbound";

@@ -153,6 +153,11 @@ bool LineReader::defer_line(const std::string& line) {
   return true;
 }
 
+void LineReader::drop_deferred_line(size_t index) {
+  deferred_bytes_ -= deferred_size(deferred_[index]);
+  deferred_.erase(deferred_.begin() + std::ptrdiff_t(index));
+}
+
 void LineReader::defer_line_past_bound(const std::string& line) {
   deferred_bytes_ += deferred_size(line);
   deferred_.push_back(line);

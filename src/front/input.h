@@ -73,7 +73,8 @@ class LineReader {
   // Keeps the line past the bound too: for the few lines that must not be
   // lost, which the caller keeps from piling up.
   void defer_line_past_bound(const std::string& line);
-  void drop_first_deferred_line() { take_deferred_line(); }
+  // Drops the kept line at `index`, counting from the oldest.
+  void drop_deferred_line(size_t index);
 
   // The input has ended, or failed, and every whole line has been taken.
   bool closed() const { return at_end_ && pending_.empty(); }

@@ -60,9 +60,13 @@ void load_syzygy(UciSession& session) {
     std::cout << "info string SyzygyPath: no folder '" << shown(folder, SHOWN_FOLDER_LENGTH) << "'" << std::endl;
   for (const std::string& folder : load.empty_folders)
     std::cout << "info string SyzygyPath: no tables in '" << shown(folder, SHOWN_FOLDER_LENGTH) << "'" << std::endl;
+  for (const RefusedTable& folder : load.unreadable_folders)
+    std::cout << "info string SyzygyPath: '" << shown(folder.file, SHOWN_FOLDER_LENGTH) << "' left out: " << folder.fault
+              << std::endl;
   for (const RefusedTable& table : load.refused)
     std::cout << "info string SyzygyPath: '" << shown(table.file, SHOWN_FOLDER_LENGTH) << "' left out: " << table.fault
               << std::endl;
+  if (!load.link_fault.empty()) std::cout << "info string SyzygyPath: " << load.link_fault << std::endl;
   if (path.empty())
     std::cout << "info string Syzygy tables unloaded" << std::endl;
   else if (load.largest == 0)

@@ -273,8 +273,8 @@ bool PgnReader::set_up(PgnGame& game) {
     set_fen(*board_, START_FEN, game.chess960);
     return true;
   }
-  if (const char* problem = set_playable_fen(*board_, *scratch_, *fen, game.chess960)) {
-    fail(game, lexer_->peek(), lexer_->peek().begin, "the FEN tag's position cannot be played: " + std::string(problem));
+  if (const std::string problem = set_playable_fen(*board_, *scratch_, *fen, game.chess960); !problem.empty()) {
+    fail(game, lexer_->peek(), lexer_->peek().begin, "the FEN tag's position cannot be played: " + problem);
     return false;
   }
   game.start_fen = get_fen(*board_);

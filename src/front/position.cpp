@@ -10,7 +10,7 @@
 
 void position_command(Engine& engine, std::istream& words) {
   std::string word;
-  if (!(words >> word)) return;
+  words >> word;
   std::string fen;
   if (word == "startpos") {
     fen = START_FEN;
@@ -18,6 +18,8 @@ void position_command(Engine& engine, std::istream& words) {
   } else if (word == "fen") {
     while (words >> word && word != "moves") fen += word + ' ';
   } else {
+    std::cout << "info string position needs startpos or fen" << (word.empty() ? "" : ", not '" + shown(word) + "'")
+              << ": the position stays as it was" << std::endl;
     return;
   }
   std::vector<std::string> moves;

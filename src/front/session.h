@@ -22,4 +22,8 @@ struct UciSession {
   Wakeup search_answered;  // the search has written its bestmove
   InfoLines info;          // the reports of each "go"
   bool searching = false;  // a "go" has started a search the loop has not seen answer
+  // What the end of input does to the running search: one that ends by its
+  // limits runs on, one that waits for "stop" or "ponderhit" stops at once.
+  bool search_has_limit = false;  // its limits end it (not "go infinite")
+  bool pondering = false;         // no "ponderhit" has come since "go ponder"
 };

@@ -26,21 +26,28 @@
 namespace {
 
 // A depth too large for any count to end is cut by perft() to what its stack
-// holds. Only "stop" ends a count early: "quit" and the end of input wait.
-void perft_command(UciSession& session, std::istream& words) {
+// holds. "stop" ends a count early, and so do "quit" and the end of input, for
+// nobody is left to stop it; a count of fewer than five plies never looks and
+// always ends. False when the program is to end.
+bool perft_command(UciSession& session, std::istream& words) {
   std::string word;
   words >> word;
   int64_t depth;
   if (!parse_int(word, depth) || depth < 0) {
     std::cout << "info string perft needs a depth of 0 or more" << (word.empty() ? "" : ", not '" + shown(word) + "'")
               << std::endl;
-    return;
+    return true;
   }
-  BusyInput input(session.reader, session.out, OnQuit::FINISH);
-  bool stopped = false;
+  BusyInput input(session.reader, session.out);
+  bool stopped = false, quit = false;
   const PerftCount count = session.engine.perft(int(std::min<int64_t>(depth, INT32_MAX)), [&] {
     std::string line;
-    while (!stopped && session.reader.try_read_line(line)) stopped = input.handle(line) == BusyAction::STOP;
+    while (!stopped && session.reader.try_read_line(line)) {
+      const BusyAction action = input.handle(line);
+      quit = action == BusyAction::QUIT;
+      stopped = quit || action == BusyAction::STOP;
+    }
+    stopped |= session.reader.closed();
     return stopped;
   });
   print_root_moves(std::cout, session.engine.position(), count);
@@ -48,6 +55,7 @@ void perft_command(UciSession& session, std::istream& words) {
     std::cout << "info string perft stopped" << std::endl;
   else
     std::cout << count.leaves << std::endl;
+  return !quit;
 }
 
 void eval_command(const Board& b) {
@@ -67,15 +75,23 @@ void debug_command(std::istream& words) {
 }
 
 // Reads the input while the search runs, until it has answered: false when
-// the program is to end with it.
+// the program is to end with it. At the end of input a search that its limits
+// end runs on, and one that waits for "stop" stops: the kept lines then run.
 bool follow_search(UciSession& session) {
   BusyInput input(session.reader, session.out);
   bool quit = false;
   std::string line;
   for (Waited waited; !quit && (waited = session.reader.wait_for_line(line, session.search_answered)) != Waited::WOKEN;) {
-    const BusyAction action = waited == Waited::ENDED ? BusyAction::QUIT : input.handle(line);
+    if (waited == Waited::ENDED) {
+      if (!session.search_has_limit || session.pondering) session.engine.stop();
+      break;
+    }
+    const BusyAction action = input.handle(line);
     if (action == BusyAction::STOP) session.engine.stop();
-    if (action == BusyAction::PONDERHIT) session.engine.ponderhit();
+    if (action == BusyAction::PONDERHIT) {
+      session.engine.ponderhit();
+      session.pondering = false;
+    }
     quit = action == BusyAction::QUIT;
   }
   if (quit) session.engine.stop();
@@ -107,7 +123,7 @@ bool run_command(UciSession& session, const std::string& line) {
   } else if (command == "eval") {
     eval_command(engine.position());
   } else if (command == "perft") {
-    perft_command(session, words);
+    return perft_command(session, words);
   } else if (command == "quit") {
     return false;
   } else if (command == "debug") {

@@ -1,6 +1,7 @@
 // Iterative deepening over the root move list: aspiration windows per line,
 // time per iteration, and the reports of the lines.
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <span>
 
@@ -47,6 +48,34 @@ void Searcher::check_limits() {
   if (budget_spent && budget_abort_allowed) throw AbortSearch();
   if (time_limit && !signals.pondering && millis_since(signals.budget_start()) > time_limit) throw AbortSearch();
   if (signals.stop) throw AbortSearch();
+  // Never with one thread: no helper completes anything.
+  const int helper_depth = shared.helper_depth.load(std::memory_order_acquire);
+  if (helper_depth && helper_depth >= searching_depth) throw IterationOvertaken();
+}
+
+void Searcher::publish_iteration(int depth, int lines) {
+  if (depth <= shared.helper_depth.load(std::memory_order_relaxed)) return;
+  std::lock_guard lock(shared.helper_lines_mutex);
+  if (depth <= shared.helper_depth.load(std::memory_order_relaxed)) return;
+  // Within the room reserved when the threads were made.
+  shared.helper_lines.assign(root_moves.begin(), root_moves.begin() + lines);
+  shared.helper_depth.store(depth, std::memory_order_release);
+}
+
+int Searcher::adopt_helper_lines(int lines) {
+  std::lock_guard lock(shared.helper_lines_mutex);
+  assert(int(shared.helper_lines.size()) == lines);
+  const Move previous_best = root_moves[0].move;
+  for (int k = 0; k < lines; ++k) {
+    const RootMove& line = shared.helper_lines[k];
+    const auto it = std::find_if(root_moves.begin() + k, root_moves.end(),
+                                 [&](const RootMove& rm) { return rm.move == line.move; });
+    assert(it != root_moves.end());
+    std::rotate(root_moves.begin() + k, it, it + 1);
+    root_moves[k] = line;
+  }
+  best_move_changed |= root_moves[0].move != previous_best;
+  return shared.helper_depth.load(std::memory_order_relaxed);
 }
 
 void Searcher::set_up_root_moves() {
@@ -80,11 +109,14 @@ bool Searcher::searches_at_root(Move m) const {
   return false;
 }
 
-void Searcher::prove_root_move(Move m, int score, const Move* line) {
+void Searcher::prove_root_move(Move m, int score, int beta, const Move* line) {
   const auto first = root_moves.begin() + line_index;
   const auto it = std::find_if(first, root_moves.end(), [m](const RootMove& rm) { return rm.move == m; });
   assert(it != root_moves.end());
-  it->score = score;
+  it->bound = score >= beta ? Bound::Lower : Bound::Exact;
+  // A failed-high win in the mate or tablebase band is no result yet (see
+  // search_line()): the move keeps the beta it reached as its bound.
+  it->score = it->bound == Bound::Lower && score >= TB_RANGE ? std::min(beta, TB_RANGE - 1) : score;
   it->line_length = 0;
   while (it->line_length < MAX_PLY && line[it->line_length]) {
     it->line[it->line_length] = line[it->line_length];
@@ -92,7 +124,7 @@ void Searcher::prove_root_move(Move m, int score, const Move* line) {
   }
   if (line_index == 0) {
     best_move_changed |= it != first;
-    best_line_reported = false;
+    best_proven_anew = true;
   }
   std::rotate(first, it, it + 1);
 }
@@ -124,10 +156,8 @@ std::optional<TableOutcome> Searcher::table_verdict(Move m) const {
   return table_outcome(table_move(m).result, shared.settings.syzygy_50_move_rule);
 }
 
-void Searcher::report_line(int index, int depth, int score, Bound bound) {
-  if (index == 0) best_line_reported = true;
+void Searcher::report_line(RootMove& rm, int index, int depth, int score, Bound bound, LineRole role) {
   if (!shared.reporter) return;
-  RootMove& rm = root_moves[index];
   WinDrawLoss wdl = win_draw_loss(score, root_material);
   // The tables know the result, which the search below the root may not see:
   // a drawn root would show the search's material edge. A mate found stands.
@@ -144,7 +174,8 @@ void Searcher::report_line(int index, int depth, int score, Bound bound) {
                          .bound = bound,
                          .wdl = wdl,
                          .counts = counts(),
-                         .pv = std::span(rm.line, size_t(rm.line_length))});
+                         .pv = std::span(rm.line, size_t(rm.line_length)),
+                         .role = role});
 }
 
 int Searcher::search_line(int depth, LineWindow& window) {
@@ -172,7 +203,7 @@ int Searcher::search_line(int depth, LineWindow& window) {
     }
     // A bound in the mate or tablebase band is no result yet: GUIs that drop
     // the bound word would show a mate the search may never confirm.
-    if (is_main() && std::abs(score) < TB_RANGE) report_line(line_index, depth, score, bound);
+    if (is_main() && std::abs(score) < TB_RANGE) report_line(root_moves[line_index], line_index, depth, score, bound);
     delta *= 2;
     time_limit = shared.budget.extended;
   }
@@ -191,19 +222,41 @@ void Searcher::report_abort(int completed_depth) {
     // The first iteration ended in a later line: the lines before it are
     // complete, and are reported as a finished iteration's are, best first.
     sort_lines(line_index);
-    for (int k = 0; k < line_index; ++k) report_line(k, 1, root_moves[k].score, Bound::Exact);
-  } else if ((completed_depth || root_moves[0].line_length) && !best_line_reported) {
-    // A move proven better in the unfinished iteration is the answer: its
-    // line is reported, so that the GUI shows what "bestmove" plays. The
-    // moves not yet searched may be better still. In the first iteration a
-    // move has a line only once proven: the list starts without lines.
-    report_line(0, completed_depth + 1, root_moves[0].score, Bound::Lower);
+    for (int k = 0; k < line_index; ++k) report_line(root_moves[k], k, 1, root_moves[k].score, Bound::Exact);
+  } else if (!answers_with_last_iteration()) {
+    // A move proven in the unfinished iteration is the answer: its line is
+    // reported, so that the GUI shows what "bestmove" plays, with an exact
+    // score where its search ended inside the window. The moves not yet
+    // searched may be better still.
+    RootMove& best = root_moves[0];
+    report_line(best, 0, completed_depth + 1, best.score, best.bound, LineRole::Answer);
+  } else if (completed_depth) {
+    // The last iteration's best move is the answer. A GUI records the last
+    // score it was shown, which may since be a bound of the unfinished
+    // iteration: the answer's exact line is told again where it is.
+    report_line(last_best, 0, completed_depth, last_best.score, Bound::Exact, LineRole::Reminder);
   } else {
-    // The last line is as old as the last iteration, or there is none: the
-    // GUI is told the count and time the search ended with. "bestmove" plays
-    // the first move of the list, which no search has put behind another.
+    // No line at all: the GUI is told the count and time the search ended
+    // with. "bestmove" plays the first move of the list, which no search has
+    // put behind another.
     if (shared.reporter) shared.reporter->counts(counts());
   }
+}
+
+bool Searcher::answers_with_last_iteration() const {
+  const RootMove& best = root_moves[0];
+  // A failed-high search that confirms the last best move proves no score of it.
+  return !best_proven_anew || (best.bound == Bound::Lower && best.move == last_best.move);
+}
+
+Move Searcher::table_reply(Move m) {
+  play(board, m);
+  const std::optional<TTEntry> entry = shared.table->probe(tt_key(board));
+  Move list[MAX_MOVES];
+  Move* const end = gen_moves(board, list);
+  const Move reply = entry && std::find(list, end, entry->move) != end ? entry->move : Move(0);
+  undo(board);
+  return reply;
 }
 
 SearchResult Searcher::iterate() {
@@ -218,6 +271,8 @@ SearchResult Searcher::iterate() {
   line_index = 0;
   budget_abort_allowed = !is_main();
   best_move_changed = false;
+  best_proven_anew = false;
+  last_best = {};
   history.clear();
   board.root_st = board.st;
   root_material = wdl_material(board);
@@ -244,20 +299,40 @@ SearchResult Searcher::iterate() {
   int completed_depth = 0;
   try {
     for (int depth = 1; depth <= max_depth; ++depth) {
-      time_limit = best_move_changed ? shared.budget.extended : shared.budget.normal;
-      // A winning capture needs less thought; a limit of 1 ms stays a limit.
-      if (completed_depth && see(board, root_moves[0].move) > 0 && time_limit > 1) time_limit /= 2;
+      const bool winning_capture = completed_depth && see(board, root_moves[0].move) > 0;
+      time_limit = shared.budget.for_iteration(best_move_changed, winning_capture);
       best_move_changed = false;
-      for (line_index = 0; line_index < lines; ++line_index) {
-        const int score = search_line(std::min(depth + depth_offset, max_depth), windows[line_index]);
-        // Lines the tables fix are put in the order of the scores they show.
-        root_moves[line_index].score = table_lines ? table_line_score(root_moves[line_index].move, score) : score;
+      searching_depth = std::min(depth + depth_offset, max_depth);
+      try {
+        for (line_index = 0; line_index < lines; ++line_index) {
+          const int score = search_line(searching_depth, windows[line_index]);
+          // Lines the tables fix are put in the order of the scores they show.
+          root_moves[line_index].score = table_lines ? table_line_score(root_moves[line_index].move, score) : score;
+        }
+      } catch (const IterationOvertaken&) {
+        // A helper got there first: its lines stand for this iteration, or
+        // for its deeper one, and the windows open around its scores.
+        while (board.st != root) undo(board);
+        // The nodes left midway leave their null-move and internal-deepening marks.
+        for (SearchStack& ss : stack) ss.null_child = ss.skip_null = false;
+        depth = adopt_helper_lines(lines);
+        for (int k = 0; k < lines; ++k) {
+          const int score = root_moves[k].score;
+          windows[k] = depth >= ASPIRATION_DEPTH - 1 && std::abs(score) < TB_RANGE
+                           ? LineWindow{score - ASPIRATION_DELTA, score + ASPIRATION_DELTA}
+                           : LineWindow{};
+        }
       }
       line_index = 0;
       sort_lines(lines);
       completed_depth = depth;
+      best_proven_anew = false;
       if (is_main())
-        for (int k = 0; k < lines; ++k) report_line(k, depth, root_moves[k].score, Bound::Exact);
+        for (int k = 0; k < lines; ++k) report_line(root_moves[k], k, depth, root_moves[k].score, Bound::Exact);
+      else
+        publish_iteration(searching_depth, lines);
+      // After the report, which may have continued the line from the tables.
+      last_best = root_moves[0];
       if (legal_root_moves == 1) break;
       if (limits.mate > 0 && mates_within(root_moves[0].score, limits.mate)) break;
     }
@@ -267,6 +342,11 @@ SearchResult Searcher::iterate() {
   line_index = 0;
   // An interrupted line leaves its moves on the board.
   while (board.st != root) undo(board);
-  const RootMove& best = root_moves[0];
-  return {best.move, best.line_length > 1 ? best.line[1] : Move(0), best.score, completed_depth};
+  // The reply of the line answered with, else the table's: a line cut short
+  // by the table or by a failed-high search still gives the GUI a move to ponder on.
+  const RootMove& answer = last_best.move && answers_with_last_iteration() ? last_best : root_moves[0];
+  assert(answer.move == root_moves[0].move);
+  Move ponder = answer.line_length > 1 ? answer.line[1] : Move(0);
+  if (!ponder && is_main()) ponder = table_reply(answer.move);
+  return {answer.move, ponder, answer.score, completed_depth};
 }

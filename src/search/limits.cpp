@@ -22,7 +22,13 @@ TimeBudget allocate_time(const SearchLimits& limits, int32_t move_overhead) {
   const int64_t reserve = time - CLOCK_RESERVE;
   const int64_t normal = std::min(reserve, time / moves_to_go + inc);
   const int64_t extended = std::min(reserve, time / (moves_to_go / 2 + 1) + inc);
-  return {budget(normal), budget(extended)};
+  return {budget(normal), budget(extended), true};
+}
+
+int32_t TimeBudget::for_iteration(bool best_move_changed, bool winning_capture) const {
+  const int32_t limit = best_move_changed ? extended : normal;
+  // A winning capture needs less thought; a limit of 1 ms stays a limit.
+  return from_clock && winning_capture && limit > 1 ? limit / 2 : limit;
 }
 
 void SearchSignals::reset(bool ponder) {

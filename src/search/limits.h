@@ -52,6 +52,12 @@ struct SearchSettings {
 struct TimeBudget {
   int32_t normal = 0;
   int32_t extended = 0;  // for iterations whose best move changed
+  bool from_clock = false;  // drawn from a clock, not a "movetime", which is the GUI's to spend
+
+  // The limit of an iteration: the longer budget when the best move changed
+  // in the last one, and a clock's halved when the best move is a capture
+  // that wins material.
+  int32_t for_iteration(bool best_move_changed, bool winning_capture) const;
 };
 
 // The overhead is lost to each move, this one and those the clock must last for.

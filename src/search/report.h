@@ -19,6 +19,13 @@ struct SearchCounts {
   int64_t time_ms = 0;
 };
 
+// Why a line is reported.
+enum class LineRole : uint8_t {
+  Progress,  // an iteration's line, or the bound of a search that failed its aspiration window
+  Answer,    // the line an ended search answers with, found since its last iteration
+  Reminder,  // the last iteration's best line, which the answer plays: needed again after bound lines
+};
+
 // One line of the root: its best score and the moves that lead to it. Where
 // the tables cover the root, the score is their result for the line's first
 // move (a draw 0, a win or loss in the tablebase band) unless the search has
@@ -32,6 +39,7 @@ struct LineReport {
   WinDrawLoss wdl;             // what the score means for the result
   SearchCounts counts;
   std::span<const Move> pv;  // valid during the call only
+  LineRole role = LineRole::Progress;
 };
 
 // The root move being searched, its place in the list from 1, and the

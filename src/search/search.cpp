@@ -192,7 +192,7 @@ int search(Searcher& s, int alpha, int beta, int depth, NodeType type, SearchSta
       node.alpha = score;
       if (node.running == PV) update_pv(pv, move, child_pv, MAX_PLY + 1 - ply);
       // Only a move proven better than alpha replaces the root's best.
-      if (node.root) s.prove_root_move(move, score, pv);
+      if (node.root) s.prove_root_move(move, score, beta, pv);
     }
   }
 

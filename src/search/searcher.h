@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,20 @@ class Searcher;
 // iterative deepening.
 struct AbortSearch {};
 
+// Thrown by the main thread's look at the limits when a helper has completed
+// the iteration it is in, or a deeper one: it takes the helper's lines.
+struct IterationOvertaken {};
+
+// A legal move of the root, with the score and line of the last search that
+// proved it better than the moves after it in the list.
+struct RootMove {
+  Move move = 0;
+  int score = -INF_SCORE;
+  Bound bound = Bound::Exact;  // Lower: proven by a search that failed high, the score a bound
+  int line_length = 0;
+  Move line[MAX_PLY] = {};
+};
+
 // What every thread of one search reads. The thread that starts the search
 // fills it before the searchers start; during the search only the atomics
 // change.
@@ -39,6 +54,11 @@ struct SearchShared {
   std::vector<Searcher*> searchers;   // the main searcher first
   int probe_pieces = 0;  // the most pieces of a position the tables are asked about; 0: none
   std::optional<RootTable> root_table;  // the root's moves as the tables rank them, if they do
+  // The deepest iteration a helper completed in this search (0: none), and
+  // its lines, best first, under the lock; room for them is reserved once.
+  std::atomic<int> helper_depth{0};
+  std::mutex helper_lines_mutex;
+  std::vector<RootMove> helper_lines;
 
   uint64_t total_nodes() const;
   uint64_t total_tb_hits() const;
@@ -51,15 +71,6 @@ struct SearchResult {
   Move ponder = 0;
   int score = 0;
   int depth = 0;
-};
-
-// A legal move of the root, with the score and line of the last search that
-// proved it better than the moves after it in the list.
-struct RootMove {
-  Move move = 0;
-  int score = -INF_SCORE;
-  int line_length = 0;
-  Move line[MAX_PLY] = {};
 };
 
 // The aspiration window of one line, kept from one iteration to the next.
@@ -101,6 +112,7 @@ class Searcher {
   std::vector<RootMove> root_moves;
   std::vector<LineWindow> windows;  // windows[k]: line k's, one per line searched
   int line_index = 0;
+  int searching_depth = 0;  // of the iteration under way
   int seldepth = 0;  // the deepest ply reached, from the root
   bool best_move_changed = false;
 
@@ -108,9 +120,9 @@ class Searcher {
 
   // Whether the root search of the current line is to look at the move.
   bool searches_at_root(Move m) const;
-  // The move scored above alpha at the root with `line` (ended by 0): it
-  // becomes the current line's best.
-  void prove_root_move(Move m, int score, const Move* line);
+  // The move scored above alpha at the root with `line` (ended by 0), in a
+  // window up to beta: it becomes the current line's best.
+  void prove_root_move(Move m, int score, int beta, const Move* line);
   // The root search is about to look at its `number`th move.
   void report_current_move(Move m, int number, int depth) const;
   // The root search of all lines, or of the restricted list, writes nothing
@@ -158,7 +170,8 @@ class Searcher {
   bool budget_abort_allowed = false;
   int32_t time_limit = 0;      // milliseconds from the budget start; 0: none
   bool restricted_root = false;  // by searchmoves
-  bool best_line_reported = false;  // root_moves[0] as it stands has had its info line
+  bool best_proven_anew = false;  // root_moves[0] was proven after the last completed iteration
+  RootMove last_best;  // root_moves[0] as the last completed iteration left it; move 0 before one
   int legal_root_moves = 0;
   int root_material = 0;  // as the win/draw/loss model counts it
   // Where the distance-to-zero tables rank a won or lost root, line k is the
@@ -174,7 +187,9 @@ class Searcher {
   // Fills the root move list from the legal moves, or from the searchmoves;
   // of those the tables rank, only the ones that keep the best result.
   void set_up_root_moves();
-  void report_line(int index, int depth, int score, Bound bound);
+  // Reports the line as the index'th of the root's, continued from the tables where they rank the root.
+  void report_line(RootMove& rm, int index, int depth, int score, Bound bound,
+                   LineRole role = LineRole::Progress);
   // The root move as the tables rank it; only where they cover the root.
   const TableMove& table_move(Move m) const;
   // The outcome the tables give the root move, where they cover the root.
@@ -197,8 +212,19 @@ class Searcher {
   // Puts the first `count` lines best first: a later line may have found more
   // than an earlier one. Equal scores keep their order.
   void sort_lines(int count);
+  // Whether an ended search answers with the last completed iteration's best
+  // line: unless a line proven since has an exact score or a move of its own.
+  bool answers_with_last_iteration() const;
+  // A helper's completed iteration of `depth` goes to the shared record when
+  // no other helper has completed one as deep.
+  void publish_iteration(int depth, int lines);
+  // The main thread takes the lines of the helper's deepest iteration, as if
+  // it had searched them, and returns its depth.
+  int adopt_helper_lines(int lines);
   // Reports what an ended search completed: the lines of an unfinished first
-  // iteration that were searched to its end, best first, or the best line's
-  // lower bound, or else the counts. Sorts the completed lines.
+  // iteration that were searched to its end, best first; or the line it
+  // answers with; or else the counts. Sorts the completed lines.
   void report_abort(int completed_depth);
+  // The reply to the root move that the table holds, if legal; else 0.
+  Move table_reply(Move m);
 };

@@ -1,10 +1,14 @@
 // What a Syzygy table file's header says of it, checked before the library
 // sees the file: the library trusts every byte, and a misnamed or damaged
 // file makes it abort or read out of bounds at the first probe.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -85,11 +89,27 @@ uint64_t little_endian(const uint8_t* bytes, int count) {
   return value;
 }
 
-// Reads the file's bytes as far as they are asked for.
+// Reads the file's bytes as far as they are asked for. Only a regular file is
+// opened, and without waiting: a named pipe would block the open for ever.
 class HeaderReader {
  public:
-  HeaderReader(const std::filesystem::path& file, uint64_t size) : in_(file, std::ios::binary), size_(size) {}
-  bool good() const { return bool(in_); }
+  explicit HeaderReader(const std::filesystem::path& file)
+      : descriptor_(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    struct stat status;
+    if (descriptor_ >= 0 && fstat(descriptor_, &status) == 0) {
+      regular_ = S_ISREG(status.st_mode);
+      size_ = regular_ ? uint64_t(status.st_size) : 0;
+    }
+  }
+  ~HeaderReader() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  HeaderReader(const HeaderReader&) = delete;
+  HeaderReader& operator=(const HeaderReader&) = delete;
+
+  bool good() const { return descriptor_ >= 0 && regular_; }
+  bool opened() const { return descriptor_ >= 0; }
+  uint64_t size() const { return size_; }
   // False when the file ends first.
   bool need(uint64_t end) {
     if (end > size_) return false;
@@ -110,11 +130,18 @@ class HeaderReader {
 
  private:
   bool read(uint64_t at, uint8_t* to, uint64_t count) {
-    return bool(in_.seekg(std::streamoff(at)).read(reinterpret_cast<char*>(to), std::streamsize(count)));
+    while (count > 0) {
+      const ssize_t n = pread(descriptor_, to, count, off_t(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      to += n, at += uint64_t(n), count -= uint64_t(n);
+    }
+    return true;
   }
 
-  std::ifstream in_;
-  uint64_t size_;
+  const int descriptor_;
+  bool regular_ = false;
+  uint64_t size_ = 0;
   std::vector<uint8_t> bytes_;
 };
 
@@ -306,10 +333,10 @@ std::string table_file_fault(const std::filesystem::path& file) {
   const bool wdl = file.extension() == WDL_SUFFIX;
   const std::optional<TableMaterial> material = table_material(name);
   if (!material) return "its name is no table's";
-  std::error_code error;
-  const uint64_t size = std::filesystem::file_size(file, error);
-  HeaderReader header(file, error ? 0 : size);
-  if (error || !header.good()) return "it cannot be read";
+  HeaderReader header(file);
+  if (!header.opened()) return "it cannot be read";
+  if (!header.good()) return "it is no regular file";
+  const uint64_t size = header.size();
   if (size % FILE_ALIGNMENT != CHECKSUM_BYTES || !header.need(5)) return "it is cut short or padded";
   const std::array<uint8_t, 4>& magic = wdl ? WDL_MAGIC : DTZ_MAGIC;
   for (size_t i = 0; i < magic.size(); ++i)

@@ -4,8 +4,11 @@
 // files were refused, which no probe may reach.
 #include "search/tablebase.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -24,9 +27,9 @@ namespace {
 // 0 until a load finds tables. The library crashes when probed after an
 // unload, so nothing reaches it while this is 0.
 int loaded_pieces = 0;
-// The library sees every file of the folders it is given, refused or not:
-// positions that could lead to a refused table by captures and promotions
-// are not probed.
+// The library never sees a refused file (it is given links to the others),
+// but a probe that needs its table would fail: positions that could lead to
+// a refused table by captures and promotions are not probed.
 std::vector<TableMaterial> refused_wdl, refused_dtz;
 
 // The tables may count a distance to zero a ply short, so a win is played as
@@ -41,10 +44,31 @@ static_assert(RANK_STEP > 2 * FIFTY_MOVE_PLIES);
 // it, as the library takes them.
 using TableFiles = std::map<std::string, std::filesystem::path>;
 
-// Adds the folder's table files not already found to the maps; false when it holds none.
-bool collect_tables(const std::filesystem::path& folder, TableFiles& wdl, TableFiles& dtz) {
-  bool found = false;
+// Why a folder's entry under a table's name cannot be a table file: only a
+// regular file can, or a link to one. Empty when it can.
+std::string entry_fault(const std::filesystem::directory_entry& entry) {
   std::error_code error;
+  switch (entry.status(error).type()) {
+    case std::filesystem::file_type::regular: return {};
+    case std::filesystem::file_type::fifo: return "it is a named pipe, not a file";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block: return "it is a device, not a file";
+    case std::filesystem::file_type::directory: return "it is a folder, not a file";
+    case std::filesystem::file_type::socket: return "it is a socket, not a file";
+    case std::filesystem::file_type::not_found: return "it is a link to nothing";
+    default: return "it cannot be read";
+  }
+}
+
+enum class FolderScan { TABLES, NO_TABLES, UNREADABLE };
+
+// Adds the folder's table files not already found to the maps, and the
+// entries named like tables that are no files to `refused`. A folder that
+// cannot be read, `error` says why, adds nothing.
+FolderScan collect_tables(const std::filesystem::path& folder, TableFiles& wdl, TableFiles& dtz,
+                          std::vector<RefusedTable>& refused, std::error_code& error) {
+  TableFiles folder_wdl, folder_dtz;
+  std::vector<RefusedTable> folder_refused;
   // Stepped with the error code: a folder that cannot be read ends the scan, never the engine.
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::filesystem::directory_entry& entry = *it;
@@ -54,12 +78,67 @@ bool collect_tables(const std::filesystem::path& folder, TableFiles& wdl, TableF
                                         : std::string_view();
     if (suffix != WDL_SUFFIX && suffix != DTZ_SUFFIX) continue;
     const std::string stem = name.substr(0, name.size() - suffix.size());
-    if (!table_material(stem) || !entry.is_regular_file(error)) continue;
-    (suffix == WDL_SUFFIX ? wdl : dtz).emplace(stem, entry.path());
-    found = true;
+    if (!table_material(stem)) continue;
+    if (std::string fault = entry_fault(entry); !fault.empty())
+      folder_refused.push_back({entry.path().string(), std::move(fault)});
+    else
+      (suffix == WDL_SUFFIX ? folder_wdl : folder_dtz).emplace(stem, entry.path());
   }
-  return found;
+  if (error) return FolderScan::UNREADABLE;
+  const bool found = !folder_wdl.empty() || !folder_dtz.empty();
+  wdl.merge(folder_wdl);
+  dtz.merge(folder_dtz);
+  refused.insert(refused.end(), folder_refused.begin(), folder_refused.end());
+  return found ? FolderScan::TABLES : FolderScan::NO_TABLES;
 }
+
+// The folder of links that stands for the path's folders when one of them
+// holds a file the library must not open: made at such a load, removed at
+// the next load and as the program ends. Process-wide, as the library's
+// tables are, which keep its name.
+class LinkFolder {
+ public:
+  LinkFolder() = default;
+  LinkFolder(const LinkFolder&) = delete;
+  LinkFolder& operator=(const LinkFolder&) = delete;
+  ~LinkFolder() { remove(); }
+
+  // A fresh folder with a link to each file of the maps; its name, or empty
+  // when it could not be made, and fault() says why.
+  std::string make(const TableFiles& wdl, const TableFiles& dtz) {
+    remove();
+    fault_.clear();
+    std::error_code error;
+    std::string name = (std::filesystem::temp_directory_path(error) / "kelvarin-links-XXXXXX").string();
+    if (error || !mkdtemp(name.data())) {
+      fault_ = "no folder for links to the tables can be made in the temporary folder: " +
+               (error ? error : std::error_code(errno, std::generic_category())).message();
+      return {};
+    }
+    path_ = name;
+    for (const TableFiles* files : {&wdl, &dtz})
+      for (const auto& [stem, file] : *files) {
+        std::filesystem::create_symlink(std::filesystem::absolute(file, error), path_ / file.filename(), error);
+        if (error) {
+          fault_ = "no link to '" + file.string() + "' can be made in '" + path_.string() + "': " + error.message();
+          remove();
+          return {};
+        }
+      }
+    return name;
+  }
+  void remove() {
+    std::error_code error;
+    if (!path_.empty()) std::filesystem::remove_all(path_, error);
+    path_.clear();
+  }
+  const std::string& fault() const { return fault_; }
+
+ private:
+  std::filesystem::path path_;
+  std::string fault_;
+};
+LinkFolder library_links;
 
 TableMaterial material_of(const Board& b) {
   TableMaterial m;
@@ -263,10 +342,14 @@ TableLoad load_tablebases(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
       load.missing_folders.push_back(folder);
-    } else if (!collect_tables(folder, wdl, dtz)) {
-      load.empty_folders.push_back(folder);
-    } else {
-      folders += (folders.empty() ? "" : ":") + folder;
+      continue;
+    }
+    switch (collect_tables(folder, wdl, dtz, load.refused, error)) {
+      case FolderScan::UNREADABLE:
+        load.unreadable_folders.push_back({folder, "it cannot be read: " + error.message()});
+        break;
+      case FolderScan::NO_TABLES: load.empty_folders.push_back(folder); break;
+      case FolderScan::TABLES: folders += (folders.empty() ? "" : ":") + folder; break;
     }
   }
   loaded_pieces = 0;
@@ -283,6 +366,18 @@ TableLoad load_tablebases(const std::string& path) {
       it = fault.empty() ? std::next(it) : refuse(*files, it, std::move(fault));
     }
 
+  // The library opens whatever the folders hold under a table's name: past a
+  // refusal it is given only links to the files taken.
+  if (!load.refused.empty()) {
+    folders = library_links.make(wdl, dtz);
+    if (folders.empty()) {
+      load.link_fault = library_links.fault();
+      wdl.clear();
+      dtz.clear();
+    }
+  } else {
+    library_links.remove();
+  }
   int largest = 0;
   const int library_pieces = init_library(folders);
   // The library opens a table at its first probe, without a lock where it was

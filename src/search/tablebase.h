@@ -34,7 +34,9 @@ struct TableLoad {
   int largest = 0;     // pieces of the largest table probes may read; 0: none
   std::vector<std::string> missing_folders;  // named in the path but not there
   std::vector<std::string> empty_folders;    // there, but holding no table
-  std::vector<RefusedTable> refused;         // files whose header does not fit their name
+  std::vector<RefusedTable> unreadable_folders;  // there, but not to be read: the folder and why
+  std::vector<RefusedTable> refused;  // files named like tables that are none: no file, or a header that does not fit
+  std::string link_fault;  // why no table loaded, when the files taken could not be handed to the library
 };
 
 // The pieces a table holds besides the kings, by colour and type: its name's

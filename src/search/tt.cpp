@@ -115,8 +115,15 @@ void TranspositionTable::store(uint64_t key, Bound bound, int depth, int score, 
 
   Move kept = move;
   if (target >= 0) {
+    const TTEntry& old = entries[target];
+    // Helpers reach the positions of another thread's deep search at every
+    // depth, their quiescence searches included: a shallow bound of theirs
+    // would throw away the work the deep entry holds.
+    if (several_writers && old.key_and_bound && old.generation == generation && bound != Bound::Exact &&
+        depth < old.depth)
+      return;
     // The same position, or a fresh slot: a result without a move keeps the old one.
-    if (!move) kept = entries[target].move;
+    if (!move) kept = old.move;
   } else {
     // Prefer a victim from an older search, then a shallower one; a challenger
     // of this search or holding an exact score is spared.

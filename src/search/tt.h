@@ -49,6 +49,9 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free);
 struct TranspositionTable {
   uint64_t bucket_count = 0;  // a power of two, or 0 before the first resize
   uint8_t generation = 0;
+  // Set while several threads search: a shallower inexact result of this
+  // search then leaves a deeper entry of the same position as it is.
+  bool several_writers = false;
   TTBucket* buckets = nullptr;
 
   TranspositionTable() = default;

@@ -215,16 +215,49 @@ TEST(PlayableFen, RefusesWithTheReasonAndKeepsTheGame) {
       {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", "a pawn stands on the first or last rank"},
       {"4k3/8/8/8/8/QQ6/PPPPPPPP/4K3 w - - 0 1", "more pieces than a game can have"},
       {"8/8/8/3k4/4K3/8/8/8 b - - 0 1", "the side not to move is in check"},
+      // Text that is no FEN is refused for what is wrong with it, before its position is looked at.
+      {"", "the FEN is empty"},
+      {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "the side to move is 'x', not w or b"},
+      {"4k3/8/8/8/8/8/8/4K3 W - - 0 1", "the side to move is 'W', not w or b"},
+      {"4k3/8/8/8/8/8/8/4K3", "the side to move is missing"},
+      {"4k3/9/8/8/8/8/8/4K3 w - - 0 1", "rank 7 has 9 squares, not 8"},
+      {"4k3/8/8/8/8/8/8/4K3p w - - 0 1", "rank 1 has 9 squares, not 8"},
+      {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", "rank 1 has 7 squares, not 8"},
+      {"4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", "the placement has more than 8 ranks"},
+      {"4k3/8/8/8/8/8/4K3 w - - 0 1", "the placement has 7 ranks, not 8"},
+      {"4k3/8/8/8/8/8/8/4K2x w - - 0 1", "'x' in the placement is no piece and no count of squares"},
+      {"4k3/8/8/8/8/8/8/R3K2R w KQz - 0 1", "the castling rights 'KQz' are not understood"},
+      {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", "the en-passant square 'e9' is not understood"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - x 1", "the halfmove clock 'x' is no number"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1.5", "the move number '1.5' is no number"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 e2e4", "the FEN goes on after its move number, with 'e2e4'"},
   };
   for (const Case& c : cases) {
     Board b;
     set_fen(b, START_FEN);
     play(b, make_move(E2, E4));
     Board scratch;
-    const char* problem = set_playable_fen(b, scratch, c.fen);
-    EXPECT_STREQ(problem, c.problem) << c.fen;
+    EXPECT_EQ(set_playable_fen(b, scratch, c.fen), c.problem) << c.fen;
     EXPECT_EQ(get_fen(b), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1") << c.fen;
     EXPECT_EQ(b.st - b.states, 1) << c.fen;
+  }
+}
+
+// The fields after the side to move may be left out, and counters out of range are brought into it.
+TEST(PlayableFen, ShortFensAreRead) {
+  const struct {
+    const char* fen;
+    const char* read;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/4K3 b", "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
+      {"r3k3/8/8/8/8/8/8/4K2R w Kq", "r3k3/8/8/8/8/8/8/4K2R w Kq - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 7", "4k3/8/8/8/8/8/8/4K3 w - - 7 1"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - -3 +40", "4k3/8/8/8/8/8/8/4K3 w - - 0 40"},
+  };
+  for (const auto& c : cases) {
+    Board b, scratch;
+    EXPECT_EQ(set_playable_fen(b, scratch, c.fen), "") << c.fen;
+    EXPECT_EQ(get_fen(b), c.read);
   }
 }
 
@@ -235,7 +268,7 @@ TEST(PlayableFen, SetsAPlayablePositionAfresh) {
   set_fen(b, START_FEN);
   play(b, make_move(E2, E4));
   Board scratch;
-  EXPECT_EQ(set_playable_fen(b, scratch, fen, true), nullptr);
+  EXPECT_EQ(set_playable_fen(b, scratch, fen, true), "");
   EXPECT_EQ(get_fen(b), "rkqnbbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBNQKRN w KQkq - 0 1");
   EXPECT_TRUE(b.chess960);
   EXPECT_EQ(b.st, b.states);

@@ -216,27 +216,38 @@ TEST_F(Analysis, NoLegalMoveGivesOneLineAndTheNullMove) {
 }
 
 // Whenever the search stops, "bestmove" is the first move of the last line
-// reported for the first line, and "ponder" the second. Node budgets at
-// every few thousand nodes stop it in all kinds of places, failed-low
-// re-searches among them.
+// reported for the first line, and "ponder" its second where it has one. A
+// short search shows no bound, but for the last line where the answer is a
+// move that only a failed-high search has proven. Node budgets at every few
+// thousand nodes stop it in all kinds of places, inside iterations among them.
 TEST_F(Analysis, BestmoveAndPonderAreTheLastReportedLine) {
-  int failed_low = 0;
+  int inside = 0;
   for (const char* fen : {MIDDLEGAME, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"}) {
     for (int nodes = 2000; nodes <= 120000; nodes += 3000) {
+      SCOPED_TRACE(std::string(fen) + " nodes " + std::to_string(nodes));
       engine->clear_table();
       const std::vector<std::string> lines = go(fen, "nodes " + std::to_string(nodes));
-      std::vector<InfoLine> firsts;
-      for (const InfoLine& info : scored(lines))
-        if (info.multipv == 1) firsts.push_back(info);
+      const std::vector<InfoLine> infos = scored(lines);
+      std::vector<const InfoLine*> firsts;
+      for (const InfoLine& info : infos)
+        if (info.multipv == 1) firsts.push_back(&info);
       ASSERT_FALSE(firsts.empty());
-      const std::vector<std::string>& pv = firsts.back().pv;
-      std::string expected = "bestmove " + pv.at(0);
-      if (pv.size() > 1) expected += " ponder " + pv[1];
-      EXPECT_EQ(lines.back(), expected) << fen << " nodes " << nodes;
-      for (const InfoLine& info : firsts) failed_low += info.bound == "upperbound";
+      const std::vector<std::string>& pv = firsts.back()->pv;
+      if (pv.size() > 1) {
+        EXPECT_EQ(lines.back(), "bestmove " + pv.at(0) + " ponder " + pv[1]);
+      } else {
+        EXPECT_TRUE(starts_with(lines.back() + " ", "bestmove " + pv.at(0) + " ")) << lines.back();
+      }
+      for (size_t k = 0; k + 1 < infos.size(); ++k) EXPECT_EQ(infos[k].bound, "") << k;
+      if (!infos.back().bound.empty()) {
+        EXPECT_EQ(infos.back().bound, "lowerbound");
+        ASSERT_GE(firsts.size(), 2u);
+        EXPECT_NE(firsts[firsts.size() - 2]->pv.at(0), pv.at(0));
+      }
+      inside += starts_with(lines[lines.size() - 2], "info nodes ");
     }
   }
-  EXPECT_GT(failed_low, 0) << "no case stopped near a failed-low search";
+  EXPECT_GT(inside, 0) << "no case stopped inside an iteration";
 }
 
 }  // namespace

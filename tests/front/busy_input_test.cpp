@@ -66,8 +66,8 @@ TEST_F(BusyInputTest, RepeatedStopsAndPonderhitsAreKeptOnce) {
   } cases[] = {
       {{"go infinite", "stop", "ponderhit", "stop"}, {"go infinite", "stop"}},
       {{"go ponder", "ponderhit", "ponderhit", "stop", "stop"}, {"go ponder", "ponderhit", "stop"}},
-      {{"go infinite", "stop", "x", "stop", "go infinite", "stop"},
-       {"go infinite", "stop", "x", "stop", "go infinite", "stop"}},
+      {{"go infinite", "stop", "x", "stop", "go infinite", "stop"}, {"go infinite", "stop", "x", "go infinite", "stop"}},
+      {{"go ponder", "x", "ponderhit", "x", "ponderhit", "stop"}, {"go ponder", "x", "ponderhit", "x", "stop"}},
       {{"stop", "ponderhit", "x"}, {"x"}},  // no kept "go": they act on the running search alone
   };
   for (const auto& c : cases) {
@@ -80,38 +80,66 @@ TEST_F(BusyInputTest, RepeatedStopsAndPonderhitsAreKeptOnce) {
   }
 }
 
-// A search stops at "quit". A count goes on unless "stop" follows, and the
-// "quit" is kept to run after the lines before it. Past "quit" nothing else
-// acts or is kept, as no later line would run.
-TEST_F(BusyInputTest, QuitStopsASearchButWaitsItsTurnAfterACount) {
+// "quit" ends the command at once, counts and searches alike; the lines
+// before it stay kept, but the program ends without running them.
+TEST_F(BusyInputTest, QuitEndsTheCommandAtOnce) {
+  BusyInput input(reader, out);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(input.handle("position startpos"), BusyAction::NONE);
+  EXPECT_EQ(input.handle("quit"), BusyAction::QUIT);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(kept(reader), std::vector<std::string>{"position startpos"});
+}
+
+// A "stop" or "ponderhit" belongs to the latest "go" before it, whatever
+// lines stand between: the search that "go" starts takes them from the kept
+// lines, and leaves the others, and the next "go"'s, in order.
+TEST_F(BusyInputTest, StopAndPonderhitGoToTheLatestKeptGo) {
   const struct {
-    OnQuit on_quit;
     std::vector<std::string> sent;
-    std::vector<std::string> kept;
-    bool stop;
-    bool quit;
+    KeptSearchInput first;  // what the first kept "go" takes
+    std::vector<std::string> left;
   } cases[] = {
-      {OnQuit::STOP, {"position startpos", "quit", "isready", "go depth 1"}, {"position startpos"}, true, true},
-      {OnQuit::FINISH, {"position startpos", "quit", "isready", "go depth 1"}, {"position startpos", "quit"}, false,
-       false},
-      {OnQuit::FINISH, {"quit", "quit", "stop", "position startpos"}, {"quit"}, true, false},
+      {{"go infinite", "position startpos", "stop"}, {false, true}, {"position startpos"}},
+      {{"go infinite", "setoption name Hash value 1", "ucinewgame", "bogus", "stop", "isready"},
+       {false, true},
+       {"setoption name Hash value 1", "ucinewgame", "bogus"}},
+      {{"go ponder", "position startpos", "ponderhit"}, {true, false}, {"position startpos"}},
+      {{"go ponder", "x", "ponderhit", "y", "stop", "go infinite", "z", "stop"},
+       {true, true},
+       {"x", "y", "go infinite", "z", "stop"}},
+      // The second "go" has no "stop" of its own: it waits for one.
+      {{"go infinite", "go infinite", "x", "stop"}, {false, false}, {"go infinite", "x", "stop"}},
   };
   for (const auto& c : cases) {
     LineReader fresh(out);
-    BusyInput input(fresh, out, c.on_quit);
-    bool stop = false, quit = false;
-    testing::internal::CaptureStdout();
-    for (const std::string& line : c.sent) {
-      const BusyAction action = input.handle(line);
-      // A search stops at "quit" as at "stop".
-      stop |= action == BusyAction::STOP || action == BusyAction::QUIT;
-      quit |= action == BusyAction::QUIT;
+    {
+      BusyInput input(fresh, out);
+      testing::internal::CaptureStdout();
+      for (const std::string& line : c.sent) input.handle(line);
+      testing::internal::GetCapturedStdout();
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.sent.back();
-    EXPECT_EQ(kept(fresh), c.kept) << c.sent.back();
-    EXPECT_EQ(stop, c.stop) << c.sent.back();
-    EXPECT_EQ(quit, c.quit) << c.sent.back();
+    // As the command loop runs the first kept line, a "go".
+    ASSERT_EQ(fresh.deferred_lines().front().substr(0, 2), "go");
+    fresh.drop_deferred_line(0);
+    const KeptSearchInput taken = take_kept_search_input(fresh);
+    EXPECT_EQ(taken.ponderhit, c.first.ponderhit) << c.sent.back();
+    EXPECT_EQ(taken.stop, c.first.stop) << c.sent.back();
+    EXPECT_EQ(kept(fresh), c.left) << c.sent.back();
   }
+}
+
+// A command made after some lines were kept knows which "go" they leave
+// waiting: a "stop" goes to the kept "go" that has none yet, once.
+TEST_F(BusyInputTest, TheNextCommandKeepsCountingFromTheKeptLines) {
+  {
+    BusyInput input(reader, out);
+    for (const char* line : {"go infinite", "stop", "go infinite", "x"}) input.handle(line);
+  }
+  BusyInput next(reader, out);
+  EXPECT_EQ(next.handle("stop"), BusyAction::STOP);
+  EXPECT_EQ(next.handle("stop"), BusyAction::STOP);
+  EXPECT_EQ(kept(reader), (std::vector<std::string>{"go infinite", "stop", "go infinite", "x", "stop"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // "go infinite" waiting for "stop", and the program ending with its GUI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -149,45 +150,98 @@ TEST(GuiProtocol, TheStrengthLimitKeepsInfinitePonderAndTheClock) {
   }
 }
 
-TEST(GuiProtocol, StopEndsALongPerftButQuitLetsItFinish) {
-  {
+// "stop", "quit" and the end of input end a count; "quit" ends the program
+// at once, without the lines kept behind it.
+TEST(GuiProtocol, StopQuitAndTheEndOfInputEndALongPerft) {
+  for (const std::string ending : {"stop", "quit", "end of input"}) {
     EngineProcess engine;
-    engine.send("perft 7");
+    engine.send("perft 1000\nposition startpos moves e2e4");
     pause_ms(200);
-    engine.send("stop");
-    EXPECT_EQ(engine.read_until("info string", 10000).back(), "info string perft stopped");
-    engine.send("isready");
-    EXPECT_EQ(engine.read_until("readyok").back(), "readyok");
+    if (ending == "end of input")
+      engine.close_input();
+    else
+      engine.send(ending + "\nisready");
+    const std::vector<std::string> lines = engine.read_until("readyok", ending == "stop" ? 10000 : 3000);
+    ASSERT_FALSE(lines.empty()) << ending;
+    EXPECT_EQ(lines[0], "info string perft stopped") << ending;
+    EXPECT_EQ(has_line_starting(lines, "readyok"), ending == "stop") << ending;
+    if (ending == "stop") engine.close_input();
+    EXPECT_EQ(engine.wait_exit(10000), 0) << ending;
   }
-  // Past "quit" the count goes on, and lines but "stop" are not answered.
-  EngineProcess engine;
-  engine.send("perft 7");
-  pause_ms(200);
-  engine.send("quit\nisready");
-  EXPECT_EQ(engine.wait_exit(300), -1);
-  engine.send("stop");
-  const std::vector<std::string> lines = engine.read_until("info string", 10000);
-  EXPECT_EQ(lines.back(), "info string perft stopped");
-  EXPECT_FALSE(has_line_starting(lines, "readyok"));
-  EXPECT_EQ(engine.wait_exit(10000), 0);
 }
 
-// A script that pipes counts gets them all, whether its input ends with
-// "quit" or just ends; nothing after "quit" runs. From depth 5 on, perft
-// reads its input while it counts.
-TEST(GuiProtocol, PipedPerftsArePrintedBeforeTheProgramEnds) {
-  for (const bool quit : {true, false}) {
+// A script piped to the program gets an answer to each command it sent, the
+// kept ones too: at the end of input a search its limits end runs on, one
+// that waits for "stop" stops at once, and a count of five plies or more
+// stops (shorter counts never look). "quit" ends the program at once.
+TEST(GuiProtocol, APipedScriptGetsItsAnswersAtTheEndOfInput) {
+  const struct {
+    const char* script;
+    int answers;                     // bestmove lines
+    std::vector<std::string> lines;  // printed whole, in this order
+  } cases[] = {
+      {"position startpos\ngo depth 8\nposition startpos moves e2e4\ngo depth 8", 2, {}},
+      {"go depth 1\nperft 2", 1, {"400"}},
+      {"go depth 1\nperft 2\nquit", 1, {}},
+      {"go infinite", 1, {}},
+      {"go infinite\ngo depth 2\ngo infinite", 3, {}},
+      {"go ponder wtime 100000 btime 100000", 1, {}},
+      {"go ponder wtime 100000 btime 100000\nponderhit\ngo nodes 1000", 2, {}},
+      {"position startpos\nperft 4\nperft 1", 0, {"197281", "20"}},
+      {"position startpos\nperft 5\nperft 1", 0, {"info string perft stopped", "20"}},
+      {"go movetime 1e3", 1, {"info string go: not understood: movetime '1e3'; the search has no limit and ends at stop"}},
+      {"go movetime -1", 1, {"info string go: not understood: movetime '-1'; the search has no limit and ends at stop"}},
+      {"go depth abc", 1, {"info string go: not understood: depth 'abc'; the search has no limit and ends at stop"}},
+      {"go wtime", 1, {"info string go: not understood: wtime without a number; the search has no limit and ends at stop"}},
+      {"go mate", 1, {"info string go: not understood: mate without a number; the search has no limit and ends at stop"}},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1\nposition moves e2e4\nposition",
+       0,
+       {"info string position refused: the side to move is 'x', not w or b",
+        "info string position needs startpos or fen, not 'moves': the position stays as it was",
+        "info string position needs startpos or fen: the position stays as it was"}},
+  };
+  for (const auto& c : cases) {
     EngineProcess engine;
-    engine.send(quit ? "position startpos\nperft 5\nperft 1\nquit\nperft 2" : "position startpos\nperft 5\nperft 1");
-    if (!quit) engine.close_input();
-    const std::vector<std::string> lines = engine.read_until("no such line");  // all of the output
-    const char* const ending = quit ? "quit" : "end of input";
-    ASSERT_EQ(lines.size(), 21u + 21u) << ending;
-    EXPECT_EQ(lines[0], "b1a3\t198572") << ending;
-    EXPECT_EQ(lines[20], "4865609") << ending;
-    EXPECT_EQ(lines[21], "b1a3") << ending;
-    EXPECT_EQ(lines.back(), "20") << ending;
-    EXPECT_EQ(engine.wait_exit(), 0) << ending;
+    engine.send(c.script);
+    engine.close_input();
+    const std::vector<std::string> lines = engine.read_until("no such line", 60000);  // all of the output
+    EXPECT_EQ(count_lines_starting(lines, "bestmove "), c.answers) << c.script;
+    auto at = lines.begin();
+    for (const std::string& wanted : c.lines) {
+      at = std::find(at, lines.end(), wanted);
+      EXPECT_NE(at, lines.end()) << c.script << ": no line '" << wanted << "' in order";
+    }
+    EXPECT_EQ(engine.wait_exit(), 0) << c.script;
+  }
+  // Each search to depth 8 runs to its end.
+  EngineProcess engine;
+  engine.send("position startpos\ngo depth 8\nposition startpos moves e2e4\ngo depth 8");
+  engine.close_input();
+  int last_depth = 0;
+  for (const std::string& line : engine.read_until("no such line", 60000)) {
+    if (starts_with(line, "info depth ")) last_depth = int(field(line, "depth"));
+    if (starts_with(line, "bestmove ")) {
+      EXPECT_EQ(last_depth, 8) << line;
+    }
+  }
+}
+
+// A "stop" or "ponderhit" belongs to the latest "go" before it: a search kept
+// behind another gets it whatever lines stand between, and every "go" is
+// answered without waiting for another "stop".
+TEST(GuiProtocol, AStopForAKeptGoReachesItPastOtherLines) {
+  for (const char* line : {"position startpos", "setoption name Hash value 2", "ucinewgame", "bogus"}) {
+    for (const bool ponder : {false, true}) {
+      EngineProcess engine;
+      const std::string go = ponder ? "go ponder wtime 1000 btime 1000" : "go infinite";
+      engine.send(go + "\n" + go + "\n" + line + "\n" + (ponder ? "ponderhit" : "stop"));
+      for (int i = 1; i <= 2; ++i) {
+        const auto lines = engine.read_until("bestmove", 10000);
+        ASSERT_TRUE(!lines.empty() && starts_with(lines.back(), "bestmove ")) << go << " / " << line << ": answer " << i;
+      }
+      engine.send("isready");
+      EXPECT_EQ(count_lines_starting(engine.read_until("readyok"), "bestmove"), 0) << line;
+    }
   }
 }
 

@@ -121,6 +121,64 @@ TEST(InfoLines, CountsCurrentMovesNoMoveAndTheAnswer) {
   EXPECT_EQ(quiet.str(), "");
 }
 
+// For "go", a failed aspiration search's bound is shown only from
+// BOUND_LINES_SHOWN_MS on, and a reminder of the answer's line only where a
+// bound was written after it (else the counts); the answer's own line is
+// always shown. Bench shows every bound, however soon.
+TEST(InfoLines, BoundLinesAndTheAnswersLine) {
+  Board b;
+  set_fen(b, START_FEN);
+  const Move pv[] = {E2E4, E7E5};
+  const auto report = [&](Bound bound, LineRole role, int64_t time_ms) {
+    return LineReport{.depth = 9,
+                      .seldepth = 12,
+                      .multipv = 1,
+                      .score = 20,
+                      .bound = bound,
+                      .wdl = {},
+                      .counts = {.nodes = 5, .nps = 6, .hashfull = 7, .tb_hits = std::nullopt, .time_ms = time_ms},
+                      .pv = pv,
+                      .role = role};
+  };
+  const std::string exact = "info depth 9 seldepth 12 multipv 1 score cp 20 nodes 5 nps 6 hashfull 7 time ";
+  const std::string lower = "info depth 9 seldepth 12 multipv 1 score cp 20 lowerbound nodes 5 nps 6 hashfull 7 time ";
+  const std::string upper = "info depth 9 seldepth 12 multipv 1 score cp 20 upperbound nodes 5 nps 6 hashfull 7 time ";
+  const int64_t soon = BOUND_LINES_SHOWN_MS - 1, late = BOUND_LINES_SHOWN_MS;
+  const struct {
+    std::vector<LineReport> reports;
+    std::string go, bench;
+  } cases[] = {
+      {{report(Bound::Exact, LineRole::Progress, 1), report(Bound::Lower, LineRole::Progress, soon),
+        report(Bound::Upper, LineRole::Progress, late)},
+       exact + "1 pv e2e4 e7e5\n" + upper + "3000 pv e2e4 e7e5\n",
+       exact + "1 pv e2e4 e7e5\n" + lower + "2999 pv e2e4 e7e5\n" + upper + "3000 pv e2e4 e7e5\n"},
+      // The bound was not shown: the GUI's last score is the exact one.
+      {{report(Bound::Exact, LineRole::Progress, 1), report(Bound::Upper, LineRole::Progress, 2),
+        report(Bound::Exact, LineRole::Reminder, 3)},
+       exact + "1 pv e2e4 e7e5\ninfo nodes 5 nps 6 hashfull 7 time 3\n",
+       exact + "1 pv e2e4 e7e5\n" + upper + "2 pv e2e4 e7e5\n" + exact + "3 pv e2e4 e7e5\n"},
+      {{report(Bound::Exact, LineRole::Progress, 1), report(Bound::Lower, LineRole::Progress, late),
+        report(Bound::Exact, LineRole::Reminder, late + 1)},
+       exact + "1 pv e2e4 e7e5\n" + lower + "3000 pv e2e4 e7e5\n" + exact + "3001 pv e2e4 e7e5\n",
+       exact + "1 pv e2e4 e7e5\n" + lower + "3000 pv e2e4 e7e5\n" + exact + "3001 pv e2e4 e7e5\n"},
+      {{report(Bound::Exact, LineRole::Progress, 1), report(Bound::Lower, LineRole::Answer, 2)},
+       exact + "1 pv e2e4 e7e5\n" + lower + "2 pv e2e4 e7e5\n",
+       exact + "1 pv e2e4 e7e5\n" + lower + "2 pv e2e4 e7e5\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream go_text, bench_text;
+    UciOutput go_output(go_text), bench_output(bench_text);
+    Wakeup answered;
+    InfoLines go(go_output, b, answered), bench(bench_output, b);
+    for (const LineReport& r : c.reports) {
+      go.line(r);
+      bench.line(r);
+    }
+    EXPECT_EQ(go_text.str(), c.go);
+    EXPECT_EQ(bench_text.str(), c.bench);
+  }
+}
+
 TEST(InfoLines, CastlingIsWrittenAsTheRootPositionWritesIt) {
   Board b;
   const Move castle = make_move(E1, G1, CASTLING);

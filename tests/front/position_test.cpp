@@ -281,13 +281,15 @@ TEST(PositionCommand, FenWithAndWithoutMoves) {
   EXPECT_EQ(get_fen(*b), "N7/4k3/8/8/8/8/8/4K3 w - - 1 2");
 }
 
-TEST(PositionCommand, OtherFirstWordsLeaveTheBoardAlone) {
+TEST(PositionCommand, OtherFirstWordsAreRefusedAndLeaveTheBoardAlone) {
   const auto engine = engine_at(START_FEN);
   const Board* const b = &engine->position();
   position(*engine, "startpos moves e2e4");
   const std::string before = get_fen(*b);
   for (const char* args : {"", "   ", "start", "Startpos", "FEN 8/8/8/8/8/8/8/Kk6 w", "moves e7e5"}) {
-    EXPECT_EQ(position(*engine, args), "") << '"' << args << '"';
+    const std::string out = position(*engine, args);
+    EXPECT_TRUE(is_one_info_line(out)) << '"' << args << "\": " << out;
+    EXPECT_NE(out.find("position needs startpos or fen"), std::string::npos) << out;
     EXPECT_EQ(get_fen(*b), before) << '"' << args << '"';
     EXPECT_EQ(b->st - b->states, 1);
   }
@@ -335,6 +337,10 @@ TEST(PositionCommand, RefusesPositionsThatCannotBePlayed) {
   };
   const Case cases[] = {
       {"no text", ""},
+      {"a ninth file", "4k3/8/8/8/8/8/8/4K3p w - - 0 1"},
+      {"a ninth rank", "4k3/8/8/8/8/8/8/4K3/8 w - - 0 1"},
+      {"a rank of nine squares", "4k3/9/8/8/8/8/8/4K3 w - - 0 1"},
+      {"x to move", "4k3/8/8/8/8/8/8/4K3 x - - 0 1"},
       {"no king at all", "8/8/8/8/8/8/8/8 w - - 0 1"},
       {"no black king", "8/8/8/8/8/8/8/4K3 w - - 0 1"},
       {"no white king", "4k3/8/8/8/8/8/8/8 b - - 0 1"},

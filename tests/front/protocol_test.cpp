@@ -85,7 +85,7 @@ TEST(Protocol, LinesThatPrintNothing) {
       "quit\nuci\n",
       "quit now\nisready\n",
       "  quit\nisready\n",
-      "position\nposition startpos\nposition fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2\n",
+      "position startpos\nposition fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2\n",
   };
   for (const char* input : inputs) {
     const EngineRun run = run_engine(input);

@@ -63,6 +63,23 @@ TEST(SearchProtocol, MovetimeAndClockEndTheSearch) {
   }
 }
 
+// The first iteration's best move wins a rook, which halves a clock's budget
+// for the later ones, but a movetime is spent whole. Only a lower bound on
+// the time taken: a loaded machine answers later, never sooner.
+TEST(SearchProtocol, MovetimeIsSpentWhole) {
+  EngineProcess engine;
+  engine.send("position fen r3k3/8/8/8/8/8/8/R3K3 w Qq - 0 1\nisready");
+  engine.read_until("readyok");
+  const auto start = std::chrono::steady_clock::now();
+  engine.send("go movetime 1000");
+  const auto lines = engine.read_until("bestmove");
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().substr(0, 13), "bestmove a1a8") << lines.back();
+  EXPECT_GE(elapsed, 1000);
+}
+
 TEST(SearchProtocol, NodeBudget) {
   EngineProcess engine;
   engine.send("go nodes 20000");

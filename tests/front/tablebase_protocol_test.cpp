@@ -1,6 +1,11 @@
 // The tables over the protocol: loaded by SyzygyPath, reported by tbhits, and
 // absent from the output when no path is set.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include <algorithm>
 #include <sstream>
@@ -8,17 +13,10 @@
 #include <vector>
 
 #include "front/engine_process.h"
+#include "front/reply_lines.h"
 #include "search/tablebase_fixture.h"
 
 namespace {
-
-// The number after `key` in an info line, or -1.
-long long field(const std::string& line, const std::string& key) {
-  std::istringstream words(line);
-  for (std::string w; words >> w;)
-    if (w == key && words >> w) return std::stoll(w);
-  return -1;
-}
 
 // The root's moves that keep its best result, as the tables in this process see them.
 std::vector<std::string> best_moves(const std::string& fen) {
@@ -126,6 +124,72 @@ TEST_F(TablebaseProtocol, NoPathOrAnEmptyOneLeavesTheOutputAsWithoutTables) {
   EXPECT_EQ(engine.read_until("info string Syzygy tables").back(), "info string Syzygy tables unloaded");
   for (const std::string& line : go(ROOK_TAKEN, "depth 6"))
     EXPECT_EQ(line.find("tbhits"), std::string::npos) << line;
+}
+
+// Entries named like tables that are no files: the library must never open
+// them (a named pipe would block the load, and "quit" after it, for ever).
+// Each is named with what it is; the real table among them loads, and only
+// it is handed to the library, through a folder of links that the program
+// removes as it ends.
+TEST(TableFiles, EntriesThatAreNoFilesAreNamedAndNeverOpened) {
+  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
+  TableFolders folders;
+  folders.add("odd", {});
+  folders.add("links", {});
+  const std::filesystem::path odd = folders.path("odd");
+  ASSERT_EQ(mkfifo((odd / "KQvK.rtbw").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", odd / "KRvK.rtbw");
+  std::filesystem::create_symlink(odd / "no such file", odd / "KBvK.rtbw");
+  std::filesystem::create_directory(odd / "KNvK.rtbz");
+  std::filesystem::create_symlink(std::filesystem::path(KELVARIN_SYZYGY_DATA) / "KPvK.rtbw", odd / "KPvK.rtbw");
+  // The links folder is made where the program's temporary folder is.
+  setenv("TMPDIR", folders.path("links").c_str(), 1);
+  EngineProcess engine;
+  unsetenv("TMPDIR");
+  engine.send("setoption name SyzygyPath value " + odd.string() + "\nisready");
+  const std::vector<std::string> lines = engine.read_until("readyok", 10000);
+  ASSERT_FALSE(lines.empty());
+  ASSERT_EQ(lines.back(), "readyok");
+  const std::string left_out = "info string SyzygyPath: '" + odd.string() + "/";
+  for (const std::string& wanted : {left_out + "KBvK.rtbw' left out: it is a link to nothing",
+                                    left_out + "KNvK.rtbz' left out: it is a folder, not a file",
+                                    left_out + "KQvK.rtbw' left out: it is a named pipe, not a file",
+                                    left_out + "KRvK.rtbw' left out: it is a device, not a file"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end()) << wanted;
+  EXPECT_TRUE(has_line_starting(lines, "info string Syzygy: 1 win/draw/loss ")) << lines[lines.size() - 2];
+
+  std::vector<std::string> linked;
+  for (const auto& folder : std::filesystem::directory_iterator(folders.path("links")))
+    for (const auto& link : std::filesystem::directory_iterator(folder))
+      linked.push_back(link.path().filename().string());
+  EXPECT_EQ(linked, std::vector<std::string>{"KPvK.rtbw"});
+
+  // The table is probed: White to move wins with the pawn.
+  engine.send("position fen 8/8/8/8/8/4k3/4P3/4K3 b - - 0 1\ngo depth 2");
+  const std::vector<std::string> search = engine.read_until("bestmove", 10000);
+  ASSERT_GE(search.size(), 2u);
+  EXPECT_GT(field(search[search.size() - 2], "tbhits"), 0) << search[search.size() - 2];
+  engine.send("quit");
+  EXPECT_EQ(engine.wait_exit(10000), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(folders.path("links")));
+}
+
+// A folder that cannot be read is named with the reason, not as a folder without tables.
+TEST(TableFiles, AFolderThatCannotBeReadIsNamedWithTheReason) {
+  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
+  if (geteuid() == 0) GTEST_SKIP() << "every folder can be read as root";
+  TableFolders folders;
+  folders.add("locked", {"KQvK"});
+  folders.add("open", {"KRvK"});
+  const std::string locked = folders.path("locked");
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  EngineProcess engine;
+  engine.send("setoption name SyzygyPath value " + locked + ":" + folders.path("open") + "\nisready");
+  const std::vector<std::string> lines = engine.read_until("readyok", 10000);
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "info string SyzygyPath: '" + locked + "' left out: it cannot be read: Permission denied");
+  EXPECT_TRUE(starts_with(lines[1], "info string Syzygy: 1 win/draw/loss ")) << lines[1];
 }
 
 }  // namespace

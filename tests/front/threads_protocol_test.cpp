@@ -49,6 +49,20 @@ TEST_F(ThreadsProtocol, DepthAndNodeLimits) {
   }
 }
 
+// Queen against king: one thread shows the mate at depth 13. The helpers'
+// shallow bounds once overwrote the deep entries of the positions the main
+// thread reached through transpositions, and four threads took ten times the
+// nodes to that depth, some without the mate.
+TEST_F(ThreadsProtocol, APawnlessMateIsFoundAtTheDepthOneThreadFindsIt) {
+  engine.send("position fen 8/8/4k3/8/8/8/8/4K2Q w - - 0 1\ngo depth 13");
+  const auto lines = engine.read_until("bestmove", 300000);
+  ASSERT_GE(lines.size(), 2u);
+  ASSERT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
+  const std::string& last = lines[lines.size() - 2];
+  EXPECT_EQ(field(last, "depth"), 13) << last;
+  EXPECT_NE(last.find(" score mate "), std::string::npos) << last;
+}
+
 // Every thread probes the tables below the root; only the main one probes the root.
 TEST_F(ThreadsProtocol, TablebasesInEveryThread) {
   if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";

@@ -75,9 +75,10 @@ TEST_F(FirstIteration, StopAtTheFirstLookAnswersWithTheMoveProvenSoFar) {
     EXPECT_EQ(last.find(" depth "), std::string::npos) << last;
     EXPECT_EQ(result.best, first_legal_move());
   } else {
-    // The move proven best so far, whose line the GUI was shown.
+    // The move proven best so far, whose line the GUI was shown, with the
+    // exact score of its search in the full window.
     EXPECT_EQ(field(last, "depth"), 1) << last;
-    EXPECT_NE(last.find(" lowerbound "), std::string::npos) << last;
+    EXPECT_EQ(last.find("bound "), std::string::npos) << last;
     EXPECT_EQ(first_pv_move(last), text(result.best)) << last;
   }
 }

@@ -58,4 +58,26 @@ TEST(AllocateTime, MoveOverheadComesOffTheClockAndTheMove) {
   }
 }
 
+// An iteration gets the longer budget after its best move changed, and a
+// clock's budget is halved when the best move wins material; a movetime is
+// the GUI's to spend whole, and no limit stays none.
+TEST(AllocateTime, TheLimitOfAnIteration) {
+  const struct {
+    int32_t time, movetime;
+    bool changed, capture;
+    int32_t limit;
+  } cases[] = {
+      {60000, 0, false, false, 2000}, {60000, 0, true, false, 3750}, {60000, 0, false, true, 1000},
+      {60000, 0, true, true, 1875},   {0, 10000, false, true, 10000}, {0, 10000, true, true, 10000},
+      {50, 0, false, true, 1},        {0, 0, true, true, 0},
+  };
+  for (const auto& c : cases) {
+    SearchLimits limits;
+    limits.time = c.time;
+    limits.movetime = c.movetime;
+    EXPECT_EQ(allocate_time(limits, 0).for_iteration(c.changed, c.capture), c.limit)
+        << c.time << " " << c.movetime << " " << c.changed << " " << c.capture;
+  }
+}
+
 }  // namespace

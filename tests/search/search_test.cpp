@@ -193,7 +193,7 @@ TEST_F(SearchTest, LeastTimeBudgetIsKeptForAWinningCapture) {
 TEST_F(SearchTest, ExhaustedClockStillLimitsTheSearch) {
   set_position(START_FEN);
   std::istringstream words("wtime 0 btime 0 winc 0 binc 0");
-  const TimeBudget budget = allocate_time(read_limits(*b, words), 0);
+  const TimeBudget budget = allocate_time(read_limits(*b, words).limits, 0);
   EXPECT_EQ(budget.normal, 1);
   EXPECT_EQ(budget.extended, 1);
   EXPECT_EQ(go("wtime 0 btime 0 winc 0 binc 0").back().rfind("bestmove ", 0), 0u);

@@ -21,6 +21,21 @@
 
 namespace {
 
+// Keeps each line the search reports, and its moves.
+class KeptLines final : public SearchReporter {
+ public:
+  std::vector<LineReport> lines;
+  std::vector<std::vector<Move>> pvs;  // pvs[k]: the moves of lines[k]
+  void line(const LineReport& report) override {
+    lines.push_back(report);
+    pvs.emplace_back(report.pv.begin(), report.pv.end());
+  }
+  void counts(const SearchCounts&) override {}
+  void current_move(const CurrentMoveReport&) override {}
+  void no_move(bool) override {}
+  void best_move(Move, Move) override {}
+};
+
 class TablebaseSearch : public TablebaseTest {
  protected:
   std::unique_ptr<Engine> engine = std::make_unique<Engine>();
@@ -52,6 +67,17 @@ class TablebaseSearch : public TablebaseTest {
     SearchLimits limits;
     limits.depth = depth;
     return search(limits);
+  }
+
+  // Searches the engine's position with `config` to `depth`, keeping the reports as values.
+  KeptLines kept_lines_to(int depth) {
+    engine->configure(config);
+    KeptLines kept;
+    SearchLimits limits;
+    limits.depth = depth;
+    engine->start_search(limits, kept);
+    engine->wait();
+    return kept;
   }
 
   // The number after `key` in the last info line, or -1.
@@ -90,21 +116,6 @@ TEST_F(TablebaseSearch, ChosenMovesKeepTheIndependentProbersResult) {
   EXPECT_GE(searched, 300);
 }
 
-// Keeps each line the search reports, and its moves.
-class KeptLines final : public SearchReporter {
- public:
-  std::vector<LineReport> lines;
-  std::vector<std::vector<Move>> pvs;  // pvs[k]: the moves of lines[k]
-  void line(const LineReport& report) override {
-    lines.push_back(report);
-    pvs.emplace_back(report.pv.begin(), report.pv.end());
-  }
-  void counts(const SearchCounts&) override {}
-  void current_move(const CurrentMoveReport&) override {}
-  void no_move(bool) override {}
-  void best_move(Move, Move) override {}
-};
-
 // A root the tables cover shows their result on every line, as the
 // independent prober gives it (the fifty-move rule makes a cursed win or a
 // blessed loss a draw): a draw 0, a win or loss in the tablebase band or as a
@@ -115,12 +126,7 @@ TEST_F(TablebaseSearch, EveryLineOfARootTheTablesCoverShowsTheirResult) {
   for (const FathomProbe& p : fathom_probes()) {
     SCOPED_TRACE(p.fen + " " + p.wdl);
     set_position(p.fen);
-    engine->configure(config);
-    KeptLines kept;
-    SearchLimits limits;
-    limits.depth = 4;
-    engine->start_search(limits, kept);
-    engine->wait();
+    const KeptLines kept = kept_lines_to(4);
     ASSERT_FALSE(kept.lines.empty());
     for (const LineReport& line : kept.lines) {
       EXPECT_EQ(line.bound, Bound::Exact);
@@ -156,12 +162,7 @@ TEST_F(TablebaseSearch, WithOnlyWinDrawLossFilesEveryLineShowsTheirResult) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fen);
     set_position(c.fen);
-    engine->configure(config);
-    KeptLines kept;
-    SearchLimits limits;
-    limits.depth = 6;
-    engine->start_search(limits, kept);
-    engine->wait();
+    const KeptLines kept = kept_lines_to(6);
     ASSERT_FALSE(kept.lines.empty());
     for (const LineReport& line : kept.lines) {
       if (c.outcome == TableOutcome::DRAW) {
@@ -214,12 +215,7 @@ TEST_F(TablebaseSearch, MultiPvLinesOfATableRootAreRankedAndScoredByTheirDistanc
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fen);
     set_position(c.fen);
-    engine->configure(config);
-    KeptLines kept;
-    SearchLimits limits;
-    limits.depth = 8;
-    engine->start_search(limits, kept);
-    engine->wait();
+    const KeptLines kept = kept_lines_to(8);
     ASSERT_GE(kept.lines.size(), 3u);
     const size_t last = kept.lines.size() - 3;  // the last iteration's three lines
     for (size_t k = 0; k < 3; ++k) {
@@ -247,12 +243,7 @@ TEST_F(TablebaseSearch, MultiPvLinesOfATableRootAreRankedAndScoredByTheirDistanc
 TEST_F(TablebaseSearch, WithoutTheTablesTheSearchsScoreStands) {
   load_tablebases("");
   set_position("8/8/4k3/8/8/8/8/KBN5 w - - 0 1");  // a win the tables would score in their band
-  KeptLines kept;
-  SearchLimits limits;
-  limits.depth = 4;
-  engine->configure(config);
-  engine->start_search(limits, kept);
-  engine->wait();
+  const KeptLines kept = kept_lines_to(4);
   ASSERT_FALSE(kept.lines.empty());
   EXPECT_GT(kept.lines.back().score, 100);
   EXPECT_LT(kept.lines.back().score, TB_RANGE);

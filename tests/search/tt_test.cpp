@@ -128,6 +128,37 @@ TEST_F(TTTest, OlderInexactEntryIsReplacedFirst) {
   for (int i : {2, 3, 4, 5}) EXPECT_TRUE(tt.probe(key_in_bucket0(i, tt))) << i;
 }
 
+// With several threads, a position's deep entry of this search survives
+// their shallow bounds; anything else replaces it as with one thread.
+TEST_F(TTTest, SameEntryReplacementUnderOneAndSeveralWriters) {
+  struct Case {
+    bool several_writers;
+    bool older_entry;
+    Bound bound;
+    int depth;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {false, false, Bound::Lower, 2, true},  // one thread: the last result is kept
+      {true, false, Bound::Lower, 2, false},  {true, false, Bound::Upper, 0, false},
+      {true, false, Bound::Exact, 2, true},   {true, false, Bound::Lower, 9, true},
+      {true, false, Bound::Upper, 8, true},   {true, true, Bound::Lower, 2, true},
+  };
+  const uint64_t key = 0x0123456789ABCDE0;
+  for (const Case& c : cases) {
+    tt.clear();
+    tt.new_search();
+    tt.several_writers = c.several_writers;
+    tt.store(key, Bound::Lower, 8, 100, 5, 0x0C1C);
+    if (c.older_entry) tt.new_search();
+    tt.store(key, c.bound, c.depth, 50, 5, 0x0D1D);
+    const std::optional<TTEntry> e = tt.probe(key);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->depth, c.replaced ? c.depth : 8) << c.several_writers << c.older_entry << c.depth;
+    EXPECT_EQ(e->move, c.replaced ? 0x0D1D : 0x0C1C) << c.several_writers << c.older_entry << c.depth;
+  }
+}
+
 TEST(TTScores, MateScoresAreStoredRelativeToTheNode) {
   EXPECT_EQ(score_to_tt(15992, 3), 15995);
   EXPECT_EQ(score_from_tt(15995, 7), 15988);
