@@ -56,7 +56,7 @@ run() {
   after=$(load)
   [[ $line =~ ([0-9]+)\ of\ [0-9]+\ games,\ ([0-9]+)\ positions,\ ([0-9]+)\ positions/s ]] ||
     { echo "annotate_bench: no progress line from $engine" >&2; exit 1; }
-  echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} $(echo "$end - $start" | bc) $before $after"
+  echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} $(printf '%.1f' "$(echo "$end - $start" | bc)") $before $after"
 }
 
 echo "annotate_bench: $($engine --version), $cores cores, $games games of $available in turn, $nodes nodes a position"
