@@ -5,11 +5,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -19,7 +23,9 @@
 #include <thread>
 
 #include "engine/engine.h"
+#include "front/annotate_report.h"
 #include "front/game_analysis.h"
+#include "front/game_graph.h"
 #include "front/pgn_reader.h"
 #include "front/pgn_writer.h"
 #include "front/version.h"
@@ -46,12 +52,19 @@ constexpr const char ANNOTATE_USAGE[] =
     "  --threads N       search threads per game (default 1)\n"
     "  --hash MB         transposition table per game, in megabytes (default 16)\n"
     "  --syzygy PATH     Syzygy tablebase folders, separated by ':'\n"
+    "  --multipv N       lines searched a position; a marked move gets them all\n"
+    "                    as variations (default 1)\n"
     "  --skip N          leave the first N plies unmarked, as book moves (default 0)\n"
     "  --inaccuracy X    expected score (of a point) a move loses to be marked ?!\n"
     "                    (default 0.10)\n"
     "  --mistake X       ... to be marked ? (default 0.20)\n"
     "  --blunder X       ... to be marked ?? (default 0.30)\n"
     "  -o, --output FILE write the annotated games to FILE, not standard output\n"
+    "  --summary FILE    write the table of each game's and each player's figures\n"
+    "                    to FILE too (it is always shown on standard error)\n"
+    "  --json FILE       write the same figures to FILE as JSON\n"
+    "  --graph DIR       write each game's evaluation graph into DIR as an SVG\n"
+    "                    file, named by the game's number and players\n"
     "  --quiet           no progress and no summary on standard error\n"
     "  -h, --help        print this text\n"
     "\n"
@@ -76,7 +89,7 @@ struct AnnotateOptions {
   int threads = 1;
   int hash_mb = DEFAULT_HASH_MB;
   std::string syzygy;
-  std::string output;
+  std::string output, summary, json, graph;
   bool quiet = false;
   bool help = false;
   std::vector<std::string> files;
@@ -140,6 +153,9 @@ std::optional<std::string> read_options(const std::vector<std::string>& words, A
     } else if (word == "--hash") {
       if (!read_count(value, 1, 65536, number)) return wrong("megabytes from 1 to 65536");
       options.hash_mb = int(number);
+    } else if (word == "--multipv") {
+      if (!read_count(value, 1, 256, number)) return wrong("a number of lines from 1 to 256");
+      options.analysis.multipv = int(number);
     } else if (word == "--skip") {
       if (!read_count(value, 0, INT32_MAX, number)) return wrong("a number of plies from 0");
       options.analysis.skip_plies = int(number);
@@ -152,6 +168,12 @@ std::optional<std::string> read_options(const std::vector<std::string>& words, A
       options.syzygy = value;
     } else if (word == "-o" || word == "--output") {
       options.output = value;
+    } else if (word == "--summary") {
+      options.summary = value;
+    } else if (word == "--json") {
+      options.json = value;
+    } else if (word == "--graph") {
+      options.graph = value;
     } else {
       return "unknown option '" + shown(word) + "'";
     }
@@ -177,7 +199,8 @@ struct GameJob {
 
 struct FinishedGame {
   std::string text;
-  std::string summary;  // one line for standard error
+  GameRecord record;
+  std::string graph, graph_name;  // the SVG, where one is asked for
 };
 
 // The games in flight between the reading thread, the workers and the writer.
@@ -192,18 +215,6 @@ class GameQueue {
   std::atomic<uint64_t> searched{0};
   size_t games_done = 0;
 };
-
-std::string summary_line(const PgnGame& game, const GameAnalysis& analysis) {
-  const auto side = [&](const char* tag, Color c) {
-    const std::string* name = game.tag(tag);
-    const PlayerFigures& f = analysis.players[c];
-    char figures[96];
-    std::snprintf(figures, sizeof figures, " %d/%d/%d acpl %ld accuracy %ld%%", f.inaccuracies, f.mistakes,
-                  f.blunders, std::lround(f.average_centipawn_loss()), std::lround(f.accuracy()));
-    return shown(name ? *name : "?", 24) + figures;
-  };
-  return game_label(game) + " " + game.result + ": " + side("White", WHITE) + "; " + side("Black", BLACK);
-}
 
 void work(Engine& engine, GameQueue& queue, const AnnotateOptions& options) {
   const std::string analyst = analyst_text(options.analysis.limits);
@@ -221,11 +232,44 @@ void work(Engine& engine, GameQueue& queue, const AnnotateOptions& options) {
         analyse_positions(engine, job.game, options.analysis, queue.stop, queue.searched);
     if (queue.stop) return;
     const GameAnalysis analysis = annotate_game(job.game, verdicts, options.analysis, analyst);
-    FinishedGame done{pgn_text(job.game), summary_line(job.game, analysis)};
+    FinishedGame done{pgn_text(job.game), game_record(job.index + 1, job.game, analysis), {}, {}};
+    if (!options.graph.empty()) {
+      done.graph = game_graph(job.game, analysis);
+      done.graph_name = graph_file_name(job.index + 1, job.game);
+    }
     std::lock_guard lock(queue.mutex);
     queue.finished.emplace(job.index, std::move(done));
     queue.changed.notify_all();
   }
+}
+
+// Why no file can be made in the folder, or nothing when one can: tried, as
+// the permission bits do not tell it for every user.
+std::optional<std::string> folder_problem(const std::string& folder) {
+  std::string probe = folder + "/.kelvarin-annotate-XXXXXX";
+  const int fd = mkstemp(probe.data());
+  if (fd < 0) return "cannot write into '" + folder + "': " + std::strerror(errno);
+  close(fd);
+  unlink(probe.c_str());
+  return std::nullopt;
+}
+
+// Why the reports asked for cannot be written, found before any game is
+// searched; makes the graphs' folder, and those above it, where missing.
+std::optional<std::string> report_problem(const AnnotateOptions& options) {
+  for (const std::string* file : {&options.summary, &options.json}) {
+    if (file->empty()) continue;
+    std::error_code error;
+    if (std::filesystem::is_directory(*file, error)) return "'" + *file + "' is a folder";
+    const size_t slash = file->rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file->substr(0, slash);
+    if (std::optional<std::string> problem = folder_problem(folder)) return problem;
+  }
+  if (options.graph.empty()) return std::nullopt;
+  std::error_code error;
+  std::filesystem::create_directories(options.graph, error);
+  if (error) return "cannot make the folder '" + options.graph + "': " + error.message();
+  return folder_problem(options.graph);
 }
 
 class Progress {
@@ -270,6 +314,10 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
     out << ANNOTATE_USAGE;
     return 0;
   }
+  if (const std::optional<std::string> problem = report_problem(options)) {
+    err << "kelvarin annotate: " << *problem << std::endl;
+    return FAILED;
+  }
   std::ofstream file_out;
   if (!options.output.empty()) {
     file_out.open(options.output, std::ios::binary | std::ios::trunc);
@@ -302,17 +350,24 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
   int status = 0;
   size_t read = 0, written = 0;
   Progress progress(err, options.quiet);
-  std::vector<std::string> summaries;
-  // Writes the games finished in order; false once the output fails.
+  std::vector<GameRecord> records;
+  // Writes the games finished in order, and their graphs; false once the output fails.
   auto write_ready = [&](std::unique_lock<std::mutex>& lock) {
     while (!queue.finished.empty() && queue.finished.begin()->first == written) {
       FinishedGame done = std::move(queue.finished.begin()->second);
       queue.finished.erase(queue.finished.begin());
       lock.unlock();
       games_out << done.text << std::flush;
+      std::optional<std::string> graph_problem;
+      if (games_out && !done.graph.empty())
+        graph_problem = write_whole(options.graph + "/" + done.graph_name, done.graph);
       lock.lock();
       if (!games_out) return false;
-      summaries.push_back(std::move(done.summary));
+      if (graph_problem) {
+        err << "kelvarin annotate: " << *graph_problem << std::endl;
+        status = FAILED;
+      }
+      records.push_back(std::move(done.record));
       ++written;
     }
     return true;
@@ -325,15 +380,21 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
     if (name != "-") {
       file.open(name, std::ios::binary);
       if (!file) {
-        err << "kelvarin annotate: cannot read '" << name << "'" << std::endl;
+        err << "kelvarin annotate: cannot read '" << name << "': " << std::strerror(errno) << std::endl;
         status = FAILED;
         continue;
       }
     }
     PgnReader reader(name == "-" ? in : file);
+    const size_t read_before = read;
     while (!stopped()) {
       std::optional<PgnGame> game = reader.next();
-      if (!game) break;
+      if (!game) {
+        if (read == read_before)
+          err << "kelvarin annotate: " << (name == "-" ? "the standard input" : "'" + name + "'") << " holds no game"
+              << std::endl;
+        break;
+      }
       if (game->error) {
         err << "kelvarin annotate: " << (name == "-" ? "" : name + ": ") << error_message(*game) << std::endl;
         status = FAILED;
@@ -367,8 +428,17 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
   progress.end();
   caught.reset();
 
-  if (!options.quiet)
-    for (const std::string& line : summaries) err << line << "\n";
+  const std::string analyst = analyst_text(options.analysis.limits);
+  const std::string table = summary_table(records, analyst);
+  if (!options.quiet) err << table << std::flush;
+  const auto write_report = [&](const std::string& file, const std::string& text) {
+    if (const std::optional<std::string> problem = write_whole(file, text)) {
+      err << "kelvarin annotate: " << *problem << std::endl;
+      status = FAILED;
+    }
+  };
+  if (!options.summary.empty()) write_report(options.summary, table);
+  if (!options.json.empty()) write_report(options.json, summary_json(records, analyst));
   if (output_failed) {
     err << "kelvarin annotate: the output could not be written after " << written << " games" << std::endl;
     return FAILED;

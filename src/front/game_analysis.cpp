@@ -16,7 +16,12 @@ class VerdictReporter : public SearchReporter {
  public:
   explicit VerdictReporter(PositionVerdict& verdict) : verdict_(verdict) {}
   void line(const LineReport& report) override {
-    if (report.multipv != 1) return;
+    if (report.multipv != 1) {
+      const size_t rank = size_t(report.multipv) - 2;
+      if (verdict_.others.size() <= rank) verdict_.others.resize(rank + 1);
+      verdict_.others[rank] = {report.score, {report.pv.begin(), report.pv.end()}};
+      return;
+    }
     verdict_.score = report.score;
     verdict_.expected = (report.wdl.win + report.wdl.draw / 2.0) / 1000.0;
     verdict_.line.assign(report.pv.begin(), report.pv.end());
@@ -51,6 +56,13 @@ PgnLine best_line(Board& b, const std::vector<Move>& moves, int plies) {
   return line;
 }
 
+// The engine's line as a variation, its evaluation after its first move.
+PgnLine scored_line(Board& b, int score, const std::vector<Move>& moves, int plies) {
+  PgnLine line = best_line(b, moves, plies);
+  line.moves.front().notes.push_back({"[%eval " + eval_text(score, b.turn) + "]", std::nullopt});
+  return line;
+}
+
 std::string figures_text(const char* side, const PlayerFigures& f) {
   return std::string(side) + ": inaccuracies " + std::to_string(f.inaccuracies) + ", mistakes " +
          std::to_string(f.mistakes) + ", blunders " + std::to_string(f.blunders) + ", average centipawn loss " +
@@ -59,6 +71,11 @@ std::string figures_text(const char* side, const PlayerFigures& f) {
 }
 
 }  // namespace
+
+double GameAnalysis::white_expected(size_t position) const {
+  const double expected = positions[position].expected;
+  return (first_turn ^ Color(position & 1)) == WHITE ? expected : 1.0 - expected;
+}
 
 double move_accuracy(double expected_loss) {
   return std::clamp(103.1668 * std::exp(-4.354 * expected_loss) - 3.1669, 0.0, 100.0);
@@ -80,6 +97,7 @@ std::vector<PositionVerdict> analyse_positions(Engine& engine, const PgnGame& ga
   EngineConfig config = engine.config();
   config.chess960 = game.chess960;
   config.analyse_mode = true;
+  config.multipv = settings.multipv;
   engine.configure(config);
   engine.new_game();
   const std::string fen = game.start_fen.empty() ? START_FEN : game.start_fen;
@@ -114,8 +132,8 @@ std::vector<PositionVerdict> analyse_positions(Engine& engine, const PgnGame& ga
 
 GameAnalysis annotate_game(PgnGame& game, const std::vector<PositionVerdict>& verdicts, const AnalysisSettings& settings,
                            const std::string& analyst) {
-  GameAnalysis analysis{verdicts, {}};
   auto b = start_board(game);
+  GameAnalysis analysis{verdicts, {}, {}, b->turn, b->move_number};
   std::vector<PgnMove>& moves = game.moves.moves;
   for (size_t i = 0; i < moves.size() && i + 1 < verdicts.size(); ++i) {
     const PositionVerdict &before = verdicts[i], &after = verdicts[i + 1];
@@ -128,6 +146,7 @@ GameAnalysis annotate_game(PgnGame& game, const std::vector<PositionVerdict>& ve
     const int centipawns_after = over ? (after.checkmated ? MAX_CENTIPAWN_LOSS : 0) : -clamped_centipawns(after.score);
     const int centipawn_loss = std::clamp(clamped_centipawns(before.score) - centipawns_after, 0, MAX_CENTIPAWN_LOSS);
 
+    MoveMark mark = NO_MARK;
     std::vector<PgnNote> notes;
     if (!(over && after.checkmated)) notes.push_back({"[%eval " + eval_text(after.score, mover ^ 1) + "]", std::nullopt});
     notes.insert(notes.end(), move.notes.begin(), move.notes.end());
@@ -138,19 +157,22 @@ GameAnalysis annotate_game(PgnGame& game, const std::vector<PositionVerdict>& ve
       f.accuracy_sum += move_accuracy(loss);
       // A forced move is no choice, and the best move needs no mark whatever the two searches said.
       const bool choice = before.legal_moves > 1 && !before.line.empty() && before.line[0] != move.move;
-      const int nag = !choice                     ? 0
-                      : loss >= settings.blunder  ? 4
-                      : loss >= settings.mistake  ? 2
-                      : loss >= settings.inaccuracy ? 6
-                                                  : 0;
-      if (nag) {
-        (nag == 4 ? f.blunders : nag == 2 ? f.mistakes : f.inaccuracies) += 1;
-        move.nags.push_back(nag);
-        PgnLine line = best_line(*b, before.line, settings.line_plies);
-        line.moves.front().notes.push_back({"[%eval " + eval_text(before.score, mover) + "]", std::nullopt});
-        notes.push_back({"", std::move(line)});
+      mark = !choice                          ? NO_MARK
+             : loss >= settings.blunder    ? BLUNDER
+             : loss >= settings.mistake    ? MISTAKE
+             : loss >= settings.inaccuracy ? INACCURACY
+                                           : NO_MARK;
+      if (mark != NO_MARK) {
+        (mark == BLUNDER ? f.blunders : mark == MISTAKE ? f.mistakes : f.inaccuracies) += 1;
+        // The player's own mark, where it is the same, is not written twice.
+        if (std::find(move.nags.begin(), move.nags.end(), int(mark)) == move.nags.end()) move.nags.push_back(mark);
+        notes.push_back({"", scored_line(*b, before.score, before.line, settings.line_plies)});
+        for (const ScoredLine& other : before.others)
+          if (!other.moves.empty() && other.moves[0] != move.move)
+            notes.push_back({"", scored_line(*b, other.score, other.moves, settings.line_plies)});
       }
     }
+    analysis.marks.push_back(mark);
     move.notes = std::move(notes);
     if (b->st - b->states >= STATE_STACK_SIZE / 2) trim_history(*b);
     play(*b, move.move);

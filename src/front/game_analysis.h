@@ -21,6 +21,14 @@ struct AnalysisSettings {
   double inaccuracy = 0.10, mistake = 0.20, blunder = 0.30;
   // The longest best line shown for a marked move, in plies.
   int line_plies = 10;
+  // Lines searched in each position; a marked move gets them all but its own.
+  int multipv = 1;
+};
+
+// A line the search found, with its score for the side to move.
+struct ScoredLine {
+  int score = 0;
+  std::vector<Move> moves;
 };
 
 // What a search found in one position of the main line.
@@ -30,6 +38,7 @@ struct PositionVerdict {
   int score = 0;  // the side to move's view, in centipawns, or a mate score
   double expected = 0.5;  // the side to move's expected score, from 0 to 1
   std::vector<Move> line;  // the best line, empty where no move is left
+  std::vector<ScoredLine> others;  // the next best lines, by rank, where more than one was searched
 };
 
 // Each side's figures over its moves after the skipped plies.
@@ -42,9 +51,17 @@ struct PlayerFigures {
   double accuracy() const { return moves ? accuracy_sum / moves : 100; }
 };
 
+// The marks as the NAGs that write them.
+enum MoveMark { NO_MARK = 0, MISTAKE = 2, BLUNDER = 4, INACCURACY = 6 };
+
 struct GameAnalysis {
   std::vector<PositionVerdict> positions;  // one for each position of the main line
+  std::vector<MoveMark> marks;             // one for each move analysed
   PlayerFigures players[2];                // by colour
+  Color first_turn = WHITE;                // to move in the first position
+  int first_move_number = 1;               // the first position's move number
+  // White's expected score in the position, from 0 to 1.
+  double white_expected(size_t position) const;
 };
 
 constexpr int MAX_CENTIPAWN_LOSS = 1000;

@@ -1,15 +1,28 @@
 // The annotate batch mode: the marks where the loss is known, the output
-// the same whatever the number of jobs, and its command line's faults.
+// the same whatever the number of jobs, the summary, the graphs, and the
+// faults of its input, its command line and its report files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "front/annotate.h"
+#include "front/annotate_report.h"
 #include "front/game_analysis.h"
+#include "front/game_graph.h"
+#include "front/long_game.h"
 #include "front/pgn_reader.h"
+#include "front/pgn_writer.h"
+#include "movegen/san.h"
 
 namespace {
 
@@ -61,6 +74,24 @@ TEST(Annotate, AHangingQueenIsABlunderWithTheBetterLine) {
   book.skip_plies = 1;
   EXPECT_TRUE(annotate("[FEN \"6k1/1b3ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1\"]\n1. Qd5 Bxd5 *", book)
                   .game.moves.moves[0].nags.empty());
+}
+
+TEST(Annotate, WithMultiPVAMarkedMoveGetsTheOtherLinesButItsOwn) {
+  AnalysisSettings settings;
+  settings.multipv = 3;
+  const Annotated a = annotate("[FEN \"6k1/1b3ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1\"]\n1. Qd5 Bxd5 *", settings);
+  const PgnMove& queen = a.game.moves.moves[0];
+  EXPECT_EQ(queen.nags, std::vector<int>{4});
+  std::vector<std::string> firsts;
+  for (const PgnNote& note : queen.notes)
+    if (note.variation) {
+      firsts.push_back(note.variation->moves.front().san);
+      EXPECT_EQ(note.variation->moves.front().notes.front().comment.rfind("[%eval ", 0), 0u);
+    }
+  ASSERT_GE(firsts.size(), 2u);
+  EXPECT_EQ(firsts.front(), "Qd8#") << "the best line first";
+  for (const std::string& san : firsts) EXPECT_NE(san, "Qd5");
+  EXPECT_EQ(std::set<std::string>(firsts.begin(), firsts.end()).size(), firsts.size()) << "each line once";
 }
 
 TEST(Annotate, AMissedMateInOneIsABlunderAndTheMateIsShown) {
@@ -139,6 +170,288 @@ TEST(Annotate, BadInputIsToldAndTheRestAnnotated) {
   const CommandRun help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: kelvarin annotate", 0), 0u);
+}
+
+// A folder of its own for each test, removed at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    char path[] = "/tmp/kelvarin_annotate_XXXXXX";
+    EXPECT_NE(mkdtemp(path), nullptr);
+    path_ = path;
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+  // The names of the files in it, sorted.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_))
+      names.push_back(std::filesystem::relative(entry.path(), path_).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+size_t count_of(const std::string& text, const std::string& word) {
+  size_t count = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+  return count;
+}
+
+TEST(Annotate, ATablebaseDrawThrownAwayIsABlunderWithTheTables) {
+  // Only 1... Ke5, the distant opposition, holds the draw; after 1... Kd6 the king reaches a key square.
+  const std::string game = "[FEN \"8/8/4k3/8/8/4K3/4P3/8 b - - 0 1\"]\n\n1... Kd6 2. Kf4 *\n";
+  // The search alone, at these nodes, does not see it (first: the tables, once loaded, are the process's).
+  const CommandRun alone = run({"--nodes", "20000", "--quiet"}, game);
+  EXPECT_EQ(alone.out.find("$4"), std::string::npos) << alone.out;
+  const CommandRun tables = run({"--nodes", "20000", "--quiet", "--syzygy", KELVARIN_SYZYGY_DATA}, game);
+  EXPECT_EQ(tables.status, 0) << tables.err;
+  EXPECT_NE(tables.out.find("1... Kd6 $4"), std::string::npos) << tables.out;
+  EXPECT_NE(tables.out.find("(1... Ke5 { [%eval 0.00] }"), std::string::npos) << tables.out;
+}
+
+// The players' figures in the comment that annotate writes before the first move.
+struct CommentFigures {
+  int counts[3];
+  long centipawn_loss, accuracy;
+};
+
+std::vector<CommentFigures> comment_figures(const std::string& pgn) {
+  std::vector<CommentFigures> figures;
+  const std::regex pattern(
+      R"((White|Black): inaccuracies (\d+), mistakes (\d+), blunders (\d+), average centipawn loss (\d+), accuracy (\d+)%)");
+  std::string flat = std::regex_replace(pgn, std::regex("\n"), " ");
+  for (std::sregex_iterator it(flat.begin(), flat.end(), pattern), end; it != end; ++it)
+    figures.push_back({{std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])}, std::stol((*it)[5]),
+                       std::stol((*it)[6])});
+  return figures;
+}
+
+TEST(Annotate, TheSummaryAndTheJsonGiveTheGamesFigures) {
+  const TempFolder folder;
+  const CommandRun r = run({"--nodes", "2000", "--jobs", "2", "--summary", folder / "summary.txt", "--json",
+                            folder / "summary.json"},
+                           fixture("hand_written.pgn"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(folder.files(), (std::vector<std::string>{"summary.json", "summary.txt"})) << "no part file left";
+  const std::string table = file_text(folder / "summary.txt");
+  EXPECT_TRUE(r.err.ends_with(table)) << "standard error ends with the same table";
+  EXPECT_EQ(table.rfind("Kelvarin", 0), 0u);
+  EXPECT_NE(table.find(": 3 games."), std::string::npos) << table;
+
+  const std::vector<CommentFigures> comments = comment_figures(r.out);
+  ASSERT_EQ(comments.size(), 6u) << r.out;
+  const std::string json = file_text(folder / "summary.json");
+  const std::regex side(
+      R"re("(white|black)": \{"name": "([^"]*)", "moves": (\d+), "inaccuracies": (\d+), "mistakes": (\d+), "blunders": (\d+), "average_centipawn_loss": ([0-9.]+), "accuracy": ([0-9.]+)\})re");
+  size_t i = 0;
+  for (std::sregex_iterator it(json.begin(), json.end(), side), end; it != end; ++it, ++i) {
+    ASSERT_LT(i, comments.size());
+    const CommentFigures& c = comments[i];
+    EXPECT_EQ((*it)[1], i % 2 ? "black" : "white");
+    EXPECT_EQ(std::stoi((*it)[4]), c.counts[0]) << (*it)[0];
+    EXPECT_EQ(std::stoi((*it)[5]), c.counts[1]) << (*it)[0];
+    EXPECT_EQ(std::stoi((*it)[6]), c.counts[2]) << (*it)[0];
+    EXPECT_NEAR(std::stod((*it)[7]), double(c.centipawn_loss), 0.51) << (*it)[0];
+    EXPECT_NEAR(std::stod((*it)[8]), double(c.accuracy), 0.51) << (*it)[0];
+    // The table's row has the same counts.
+    char row[48];
+    std::snprintf(row, sizeof row, "%4d %4d %4d %5ld", c.counts[0], c.counts[1], c.counts[2], c.centipawn_loss);
+    EXPECT_NE(table.find(row), std::string::npos) << row << "\n" << table;
+  }
+  EXPECT_EQ(i, comments.size());
+  EXPECT_NE(json.find(R"("number": 2, "event": "En passant and promotion", "site": "?", "date": "2027.01.04", "round": "2", "result": "*", "plies": 12, "complete": true)"),
+            std::string::npos)
+      << json;
+  // A and B played games 2 and 3: their totals add up the two.
+  EXPECT_NE(json.find(R"({"name": "A", "games": 2, "moves": 8,)"), std::string::npos) << json;
+}
+
+GameRecord record(size_t number, const char* white, const char* black, PlayerFigures w, PlayerFigures b) {
+  GameRecord r;
+  r.number = number;
+  r.event = "Club \"A\" \\ B";
+  r.site = r.date = r.round = "?";
+  r.result = "1-0";
+  r.names[WHITE] = white;
+  r.names[BLACK] = black;
+  r.plies = w.moves + b.moves;
+  r.players[WHITE] = w;
+  r.players[BLACK] = b;
+  return r;
+}
+
+TEST(Annotate, TheSummaryTableAndJsonByTheLetter) {
+  const PlayerFigures good{10, 1, 0, 0, 200, 950}, bad{10, 2, 1, 1, 900, 700};
+  std::vector<GameRecord> games = {record(1, "Anna", "Bj\xC3\xB6rn Bj\xC3\xB6rnsson-Bj\xC3\xB6rklund III", good, bad),
+                                   record(2, "Engine", "Engine", bad, good)};
+  games[1].complete = false;
+  games[1].names[BLACK] = games[1].names[WHITE] = "Bad \xFF byte";
+  EXPECT_EQ(summary_table(games, "Kelvarin, 1000 nodes a position"),
+            "Kelvarin, 1000 nodes a position: 2 games.\n"
+            "\n"
+            "Game Player                    Colour Result    ?!    ?   ??  ACPL  Accuracy\n"
+            "   1 Anna                      White  1-0        1    0    0    20     95.0%\n"
+            "     Bj\xC3\xB6rn Bj\xC3\xB6rnsson-Bj\xC3\xB6rkl... Black             2    1    1    90     70.0%\n"
+            "   2 Bad \xEF\xBF\xBD byte                White  1-0        2    1    1    90     70.0%  read in part\n"
+            "     Bad \xEF\xBF\xBD byte                Black             1    0    0    20     95.0%\n"
+            "\n"
+            "Player                    Games  Moves    ?!    ?   ??  ACPL  Accuracy\n"
+            "Anna                          1     10    1    0    0    20     95.0%\n"
+            "Bj\xC3\xB6rn Bj\xC3\xB6rnsson-Bj\xC3\xB6rkl...     1     10    2    1    1    90     70.0%\n"
+            "Bad \xEF\xBF\xBD byte                    1     20    3    1    1    55     82.5%\n");
+  EXPECT_EQ(summary_json({games[1]}, "K \"1\""),
+            "{\n"
+            "  \"analyst\": \"K \\\"1\\\"\",\n"
+            "  \"games\": [\n"
+            "    {\"number\": 2, \"event\": \"Club \\\"A\\\" \\\\ B\", \"site\": \"?\", \"date\": \"?\", \"round\": \"?\", "
+            "\"result\": \"1-0\", \"plies\": 20, \"complete\": false,\n"
+            "     \"white\": {\"name\": \"Bad \xEF\xBF\xBD byte\", \"moves\": 10, \"inaccuracies\": 2, \"mistakes\": 1, "
+            "\"blunders\": 1, \"average_centipawn_loss\": 90.0, \"accuracy\": 70.0},\n"
+            "     \"black\": {\"name\": \"Bad \xEF\xBF\xBD byte\", \"moves\": 10, \"inaccuracies\": 1, \"mistakes\": 0, "
+            "\"blunders\": 0, \"average_centipawn_loss\": 20.0, \"accuracy\": 95.0}}\n"
+            "  ],\n"
+            "  \"players\": [\n"
+            "    {\"name\": \"Bad \xEF\xBF\xBD byte\", \"games\": 1, \"moves\": 20, \"inaccuracies\": 3, \"mistakes\": 1, "
+            "\"blunders\": 1, \"average_centipawn_loss\": 55.0, \"accuracy\": 82.5}\n"
+            "  ]\n"
+            "}\n");
+  EXPECT_EQ(summary_json({}, "K"), "{\n  \"analyst\": \"K\",\n  \"games\": [],\n  \"players\": []\n}\n");
+}
+
+// The numbers of the SVG's curve: one "x,y" pair a point.
+std::vector<std::pair<double, double>> curve_points(const std::string& svg) {
+  const std::string start = "class=\"evaluation\"";
+  const size_t at = svg.find("points=\"", svg.find(start));
+  std::istringstream points(svg.substr(at + 8, svg.find('"', at + 8) - at - 8));
+  std::vector<std::pair<double, double>> pairs;
+  std::string pair;
+  while (points >> pair) pairs.emplace_back(std::stod(pair), std::stod(pair.substr(pair.find(',') + 1)));
+  return pairs;
+}
+
+TEST(Annotate, TheGraphHasAPointAPositionAndADotAMarkedMove) {
+  const Annotated a = annotate(
+      "[White \"Anna <A&B>\"]\n[Black \"Ben\"]\n[Result \"0-1\"]\n[FEN \"6k1/1b3ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1\"]\n"
+      "1. Qd5 Bxd5 2. h3 Kf8 0-1");
+  const std::string svg = game_graph(a.game, a.analysis);
+  EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_TRUE(svg.ends_with("</svg>\n"));
+  EXPECT_NE(svg.find("<title>Anna &lt;A&amp;B&gt; \u2013 Ben, 0-1</title>"), std::string::npos) << svg;
+  const auto points = curve_points(svg);
+  ASSERT_EQ(points.size(), 5u);
+  for (size_t i = 1; i < points.size(); ++i) EXPECT_GT(points[i].first, points[i - 1].first);
+  // White's queen is lost after the first move: the curve falls below the middle line.
+  EXPECT_LT(points[0].second, points[2].second);
+  EXPECT_EQ(count_of(svg, "<circle class=\"blunder\""), 1u);
+  EXPECT_EQ(count_of(svg, "<circle class="), 1u);
+  EXPECT_NE(svg.find("<title>1. Qd5??: blunder"), std::string::npos);
+  EXPECT_EQ(graph_file_name(7, a.game), "0007-Anna_A_B-Ben.svg");
+  PgnGame unnamed;
+  EXPECT_EQ(graph_file_name(12345, unnamed), "12345-unknown-unknown.svg");
+}
+
+TEST(Annotate, GraphsAreWrittenForEachGameByNumberAndPlayers) {
+  const TempFolder folder;
+  const CommandRun r =
+      run({"--nodes", "1000", "--jobs", "3", "--quiet", "--graph", folder / "graphs"}, fixture("hand_written.pgn"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(folder.files(), (std::vector<std::string>{"graphs", "graphs/0001-Paul_Morphy-Duke_Karl_Count_Isouard.svg",
+                                                      "graphs/0002-A-B.svg", "graphs/0003-A-B.svg"}));
+  EXPECT_EQ(curve_points(file_text(folder / "graphs/0001-Paul_Morphy-Duke_Karl_Count_Isouard.svg")).size(), 34u);
+  EXPECT_EQ(curve_points(file_text(folder / "graphs/0003-A-B.svg")).size(), 5u);
+}
+
+TEST(Annotate, ReportsThatCannotBeWrittenAreToldBeforeAnyGameIsSearched) {
+  const TempFolder folder;
+  write_file(folder / "plain", "a file, not a folder\n");
+  const std::string game = "1. e4 e5 *\n";
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  } cases[] = {
+      {{"--graph", folder / "plain"}, "cannot make the folder '" + folder / "plain" + "': Not a directory"},
+      {{"--graph", folder / "plain/graphs"}, "cannot make the folder '" + folder / "plain/graphs" + "': Not a directory"},
+      {{"--summary", folder / "missing/summary.txt"}, "cannot write into '" + folder / "missing" + "'"},
+      {{"--json", folder.path()}, "'" + folder.path() + "' is a folder"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"--nodes", "500", "-o", folder / "out.pgn"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    const CommandRun r = run(words, game);
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_NE(r.err.find("kelvarin annotate: " + c.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(folder.files(), std::vector<std::string>{"plain"}) << "nothing written";
+}
+
+TEST(Annotate, FilesThatHoldNoGameOrAreMissingAreTold) {
+  const TempFolder folder;
+  write_file(folder / "empty.pgn", "");
+  write_file(folder / "garbage.pgn", std::string("\x01\x02\xFF{ never closed\n[Tag", 22));
+  write_file(folder / "text.pgn", "Dear club,\nthe games follow next week.\n");
+  struct Case {
+    std::string file;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"empty.pgn", 0, "kelvarin annotate: '" + folder / "empty.pgn" + "' holds no game\n"},
+      {"garbage.pgn", 1, "kelvarin annotate: " + folder / "garbage.pgn" + ": game 1, line 1: "},
+      {"text.pgn", 1, "kelvarin annotate: " + folder / "text.pgn" + ": game 1, line 1: move 1. Dear is no move"},
+      {"missing.pgn", 1, "kelvarin annotate: cannot read '" + folder / "missing.pgn" + "': No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    const CommandRun r = run({"--nodes", "500", "--quiet", folder / c.file});
+    EXPECT_EQ(r.status, c.status) << c.file << ": " << r.err;
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << c.file << ": " << r.err;
+    // What was read is written whole: each game read back.
+    std::istringstream written(r.out);
+    PgnReader reader(written);
+    while (std::optional<PgnGame> game = reader.next()) EXPECT_FALSE(game->error) << c.file << ": " << r.out;
+  }
+}
+
+TEST(Annotate, AGameOfAThousandMoves) {
+  const long_game::Game walk = long_game::random_walk(2000);
+  ASSERT_EQ(walk.moves.size(), 2000u);
+  auto b = std::make_unique<Board>();
+  set_fen(*b, START_FEN);
+  std::string movetext;
+  for (size_t i = 0; i < walk.moves.size(); ++i) {
+    const Move m = move_from_text(*b, walk.moves[i]);
+    movetext += (i % 2 ? "" : std::to_string(i / 2 + 1) + ". ") + move_to_san(*b, m) + " ";
+    play(*b, m);
+    if (b->st - b->states > STATE_STACK_SIZE / 2) trim_history(*b);
+  }
+  const TempFolder folder;
+  const CommandRun r = run({"--nodes", "200", "--jobs", "1", "--quiet", "--graph", folder.path(), "--json",
+                            folder / "summary.json"},
+                           "[White \"Long\"]\n[Black \"Game\"]\n\n" + movetext + "*\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream written(r.out);
+  PgnReader reader(written);
+  std::optional<PgnGame> game = reader.next();
+  ASSERT_TRUE(game && !game->error);
+  EXPECT_EQ(game->moves.moves.size(), 2000u);
+  for (const PgnMove& m : game->moves.moves) {
+    ASSERT_FALSE(m.notes.empty()) << m.san;
+    ASSERT_EQ(m.notes.front().comment.rfind("[%eval ", 0), 0u) << m.san;
+  }
+  EXPECT_EQ(curve_points(file_text(folder / "0001-Long-Game.svg")).size(), 2001u);
+  EXPECT_NE(file_text(folder / "summary.json").find("\"plies\": 2000"), std::string::npos);
 }
 
 }  // namespace
