@@ -8,8 +8,11 @@
 
 #include "movegen/movegen.h"
 #include "movegen/san.h"
+#include "search/wdl.h"
 
 namespace {
+
+double expected_score(WinDrawLoss wdl) { return (wdl.win + wdl.draw / 2.0) / 1000.0; }
 
 // Keeps the main line's last report: its score, what it means for the result, its moves.
 class VerdictReporter : public SearchReporter {
@@ -23,7 +26,7 @@ class VerdictReporter : public SearchReporter {
       return;
     }
     verdict_.score = report.score;
-    verdict_.expected = (report.wdl.win + report.wdl.draw / 2.0) / 1000.0;
+    verdict_.expected = expected_score(report.wdl);
     verdict_.line.assign(report.pv.begin(), report.pv.end());
   }
   void counts(const SearchCounts&) override {}
@@ -109,6 +112,7 @@ std::vector<PositionVerdict> analyse_positions(Engine& engine, const PgnGame& ga
     const Board& b = engine.position();
     PositionVerdict verdict;
     verdict.legal_moves = count_moves(b);
+    verdict.material = wdl_material(b);
     if (verdict.legal_moves == 0) {
       verdict.checkmated = b.st->checkers != 0;
       verdict.score = verdict.checkmated ? -MATE_SCORE : 0;
@@ -140,8 +144,10 @@ GameAnalysis annotate_game(PgnGame& game, const std::vector<PositionVerdict>& ve
     PgnMove& move = moves[i];
     const Color mover = b->turn;
     const bool over = after.legal_moves == 0;
-    // The mover's expected score and centipawns after the move, against the best move's.
-    const double expected_after = over ? (after.checkmated ? 1.0 : 0.5) : 1.0 - after.expected;
+    // The mover's expected score and centipawns after the move, against the best move's. Both
+    // expectations read the material before the move: a capture is no loss by changing it.
+    const double expected_after =
+        over ? (after.checkmated ? 1.0 : 0.5) : expected_score(win_draw_loss(-after.score, before.material));
     const double loss = std::max(0.0, before.expected - expected_after);
     const int centipawns_after = over ? (after.checkmated ? MAX_CENTIPAWN_LOSS : 0) : -clamped_centipawns(after.score);
     const int centipawn_loss = std::clamp(clamped_centipawns(before.score) - centipawns_after, 0, MAX_CENTIPAWN_LOSS);

@@ -37,6 +37,7 @@ struct PositionVerdict {
   bool checkmated = false;
   int score = 0;  // the side to move's view, in centipawns, or a mate score
   double expected = 0.5;  // the side to move's expected score, from 0 to 1
+  int material = 0;       // as the win/draw/loss model reads it
   std::vector<Move> line;  // the best line, empty where no move is left
   std::vector<ScoredLine> others;  // the next best lines, by rank, where more than one was searched
 };
