@@ -69,6 +69,8 @@ TEST(Annotate, AHangingQueenIsABlunderWithTheBetterLine) {
   EXPECT_EQ(a.analysis.players[WHITE].blunders, 1);
   EXPECT_TRUE(a.game.moves.moves[1].nags.empty());
   EXPECT_EQ(a.game.moves.moves[1].notes.front().comment.rfind("[%eval -", 0), 0u) << "Black is a queen up";
+  // Taking the queen keeps the score: the material it removes is no loss of expected score.
+  EXPECT_GT(a.analysis.players[BLACK].accuracy(), 99.0);
   // The book's plies are not marked.
   AnalysisSettings book;
   book.skip_plies = 1;
