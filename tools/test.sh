@@ -64,7 +64,7 @@ run_tests() {
 }
 
 tools/install-deps.sh cmake make g++ clang-19 llvm-19 libclang-rt-19-dev libfathom-dev libgtest-dev xboard \
-  polyglot xvfb xauth stockfish dpkg-dev file groff-base man-db
+  polyglot xvfb xauth stockfish dpkg-dev file groff-base man-db parallel pgn-extract libxml2-utils
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # The checking builds (the sanitizers' and the fuzzer's) use clang 19, which
 # compiles the suite with AddressSanitizer in less than half GCC's time; the
