@@ -246,11 +246,13 @@ void work(Engine& engine, GameQueue& queue, const AnnotateOptions& options) {
 // Why no file can be made in the folder, or nothing when one can: tried, as
 // the permission bits do not tell it for every user.
 std::optional<std::string> folder_problem(const std::string& folder) {
-  std::string probe = folder + "/.kelvarin-annotate-XXXXXX";
-  const int fd = mkstemp(probe.data());
-  if (fd < 0) return "cannot write into '" + folder + "': " + std::strerror(errno);
-  close(fd);
-  unlink(probe.c_str());
+  // A name no other run picks at the same instant: the clock's count.
+  const std::string probe =
+      folder + "/.kelvarin-annotate-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  errno = 0;
+  if (!std::ofstream(probe, std::ios::binary)) return "cannot write into '" + folder + "': " + std::strerror(errno);
+  std::error_code ignored;
+  std::filesystem::remove(probe, ignored);
   return std::nullopt;
 }
 

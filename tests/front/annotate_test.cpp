@@ -2,8 +2,6 @@
 // the same whatever the number of jobs, the summary, the graphs, and the
 // faults of its input, its command line and its report files.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +21,8 @@
 #include "front/pgn_reader.h"
 #include "front/pgn_writer.h"
 #include "movegen/san.h"
+#include "platform/platform.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -178,9 +178,9 @@ TEST(Annotate, BadInputIsToldAndTheRestAnnotated) {
 class TempFolder {
  public:
   TempFolder() {
-    char path[] = "/tmp/kelvarin_annotate_XXXXXX";
-    EXPECT_NE(mkdtemp(path), nullptr);
-    path_ = path;
+    std::error_code error;
+    path_ = platform::make_private_folder("kelvarin_annotate_", error).string();
+    EXPECT_FALSE(error) << error.message();
   }
   ~TempFolder() { std::filesystem::remove_all(path_); }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
@@ -189,7 +189,7 @@ class TempFolder {
   std::vector<std::string> files() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path_))
-      names.push_back(std::filesystem::relative(entry.path(), path_).string());
+      names.push_back(std::filesystem::relative(entry.path(), path_).generic_string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -214,6 +214,7 @@ size_t count_of(const std::string& text, const std::string& word) {
 }
 
 TEST(Annotate, ATablebaseDrawThrownAwayIsABlunderWithTheTables) {
+  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
   // Only 1... Ke5, the distant opposition, holds the draw; after 1... Kd6 the king reaches a key square.
   const std::string game = "[FEN \"8/8/4k3/8/8/4K3/4P3/8 b - - 0 1\"]\n\n1... Kd6 2. Kf4 *\n";
   // The search alone, at these nodes, does not see it (first: the tables, once loaded, are the process's).
