@@ -119,10 +119,11 @@ echo "bench $(cat build/bench_signature.txt) in the speed, the plain and the san
 verdict+=("bench $(sed 's/^signature = //' build/bench_signature.txt) in every build")
 
 # The tests where threads meet, under ThreadSanitizer: the shared table, the
-# search's thread against the command loop, and the threaded protocol. Only
+# search's thread against the command loop and its input, the threaded and
+# the GUIs' protocol, and annotate's games side by side. Only
 # the files that name them are compiled: the test names hold their suites'.
 begin_stage "the thread sanitizer build"
-threaded='ThreadsProtocol|TTConcurrency|ThreadRaces'
+threaded='ThreadsProtocol|TTConcurrency|ThreadRaces|UciInput|GuiProtocol|Annotate'
 threaded_files=$(cd tests && grep -rlE --include='*_test.cpp' "$threaded" . | sed 's|^\./||' | sort | paste -sd ';')
 cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER="$checker" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE_THREAD=ON \
   -DKELVARIN_REQUIRE_TESTS=ON -DKELVARIN_TEST_FILES="$threaded_files"
