@@ -4,10 +4,11 @@
 # `apt-get install ./build-deb/kelvarin_VERSION_ARCH.deb`.
 # The engine is built first as tools/build.sh builds it for speed (by the
 # compiler that script picks, profile-guided where it can be) but for every
-# x86-64-v2 processor, since a package goes to other machines, and without
-# the tests. That build runs in a scratch copy of the checkout's files (those
-# git tracks or would track, as they are in the work tree), so that the
-# checkout's own build/ and build-pgo/ stay as they are.
+# processor of its target (x86-64-v2, armv8-a: tools/portable_arch.sh), since
+# a package goes to other machines, and without the tests. That build runs in
+# a scratch copy of the checkout's files (those git tracks or would track, as
+# they are in the work tree), so that the checkout's own build/ and
+# build-pgo/ stay as they are.
 # With -b BUILD_DIR it packages that configured and built folder as it is
 # instead, as the test suite does with its own build.
 # Needs cmake's cpack, dpkg-deb, Debian's dpkg-dev for dpkg-shlibdeps, which
@@ -34,6 +35,7 @@ for tool in cpack dpkg-deb dpkg-shlibdeps file; do
     { echo "package.sh: no $tool (tools/install-deps.sh cmake dpkg-dev file installs it)" >&2; exit 1; }
 done
 
+portable=$("$root/tools/portable_arch.sh" "$("$root/tools/compiler.sh")")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -44,14 +46,14 @@ if [ -z "$build" ]; then
   (cd "$root" && git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     tar --null -T - -cf -) | (mkdir "$scratch/source" && tar -xf - -C "$scratch/source")
-  "$scratch/source/tools/build.sh" -DKELVARIN_ARCH=x86-64-v2 -DKELVARIN_TESTS=OFF
+  "$scratch/source/tools/build.sh" -DKELVARIN_ARCH="$portable" -DKELVARIN_TESTS=OFF
   build=$scratch/source/build
 fi
 
 [ -f "$build/CPackConfig.cmake" ] ||
   { echo "package.sh: $build is no build folder configured by this project's CMake" >&2; exit 1; }
 arch=$(sed -n 's/^KELVARIN_ARCH:STRING=//p' "$build/CMakeCache.txt")
-[ "$arch" = x86-64-v2 ] ||
+[ "$arch" = "$portable" ] ||
   echo "package.sh: $build is built with KELVARIN_ARCH=$arch: its package is for processors like this machine's"
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/cpack" >"$scratch/cpack.log" 2>&1 ||

@@ -81,9 +81,11 @@ run_tests release build
 # A fresh machine has no GoogleTest: the README's build must still give the
 # engine, and without the tablebase library too, then offering no tablebase
 # options. Built as where the compiler cannot use profiles: plain Release, for
-# any x86-64-v2 processor, the sliding attacks by magic multiplication.
+# any processor of the target (x86-64-v2 on x86-64, the sliding attacks by
+# magic multiplication; tools/portable_arch.sh).
 begin_stage "the plain build without GoogleTest and tablebases"
-configured=$(cmake -S . -B build-nogtest -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release -DKELVARIN_ARCH=x86-64-v2 -DKELVARIN_TESTS=ON \
+configured=$(cmake -S . -B build-nogtest -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release \
+  -DKELVARIN_ARCH="$(tools/portable_arch.sh g++)" -DKELVARIN_TESTS=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DKELVARIN_SYZYGY=OFF)
 grep -qx -- '-- GoogleTest not found: the tests are left out' <<<"$configured" ||
   { echo "configuring without GoogleTest did not say the tests are left out:" >&2; echo "$configured" >&2; exit 1; }
@@ -99,11 +101,11 @@ echo "the engine builds and answers without GoogleTest and without tablebases"
 build-nogtest/kelvarin bench | grep '^signature = ' >build-nogtest/bench_signature.txt
 verdict+=("plain build answers")
 
-# x86-64-v2, whatever the machine: the suite checks the magic lookups here
-# when the speed build has pext.
+# The portable level, whatever the machine: on x86-64, x86-64-v2, so that the
+# suite checks the magic lookups here when the speed build has pext.
 begin_stage "the sanitizer build"
 cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER="$checker" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE=ON \
-  -DKELVARIN_REQUIRE_TESTS=ON -DKELVARIN_ARCH=x86-64-v2
+  -DKELVARIN_REQUIRE_TESTS=ON -DKELVARIN_ARCH="$(tools/portable_arch.sh "$checker")"
 cmake --build build-sanitize -j "$jobs"
 run_tests sanitizer build-sanitize
 

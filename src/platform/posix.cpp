@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/platform.h"
 
@@ -59,6 +61,9 @@ InterruptCaught::~InterruptCaught() {
 }
 
 void* allocate_aligned(uint64_t bytes, uint64_t alignment) {
+  // Beyond what a pointer addresses (a 32-bit system) there is no such block,
+  // rather than one of the size's low bits.
+  if (bytes > std::numeric_limits<size_t>::max()) return nullptr;
   if (bytes < HUGE_PAGE) return std::aligned_alloc(alignment, bytes);
   void* block = std::aligned_alloc(HUGE_PAGE, bytes);
 #ifdef MADV_HUGEPAGE
@@ -134,7 +139,8 @@ bool RegularFile::opened() const { return handle_ >= 0; }
 
 bool RegularFile::read(uint64_t at, uint8_t* to, uint64_t count) const {
   while (count > 0) {
-    const ssize_t n = pread(int(handle_), to, count, off_t(at));
+    // At most what one read can report, which a 32-bit size_t also holds.
+    const ssize_t n = pread(int(handle_), to, size_t(std::min<uint64_t>(count, SSIZE_MAX)), off_t(at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     to += n, at += uint64_t(n), count -= uint64_t(n);

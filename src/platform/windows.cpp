@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #include <malloc.h>
 #include <mutex>
 #include <random>
@@ -43,6 +44,8 @@ InterruptCaught::InterruptCaught(void (*handler)(int)) : saved_(new Saved{std::s
 InterruptCaught::~InterruptCaught() { std::signal(SIGINT, saved_->interrupt); }
 
 void* allocate_aligned(uint64_t bytes, uint64_t alignment) {
+  // Beyond what a pointer addresses there is no such block, rather than one of the size's low bits.
+  if (bytes > std::numeric_limits<size_t>::max()) return nullptr;
   // Huge pages need a privilege that users do not have: ordinary pages.
   return _aligned_malloc(size_t(bytes), size_t(alignment));
 }

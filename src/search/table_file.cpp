@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -96,7 +97,7 @@ class HeaderReader {
   uint64_t size() const { return file_.size(); }
   // False when the file ends first.
   bool need(uint64_t end) {
-    if (end > size()) return false;
+    if (end > size() || end > std::numeric_limits<size_t>::max()) return false;
     if (end <= bytes_.size()) return true;
     const size_t had = bytes_.size();
     bytes_.resize(end);
@@ -105,8 +106,10 @@ class HeaderReader {
   // The `count` bytes from `at` on, kept apart from the header's; empty when
   // the file ends first.
   std::vector<uint8_t> bytes_at(uint64_t at, uint64_t count) {
+    // Checked before the allocation, whose size a 32-bit size_t would cut.
+    if (at + count > size() || count > std::numeric_limits<size_t>::max()) return {};
     std::vector<uint8_t> bytes(count);
-    if (at + count > size() || !file_.read(at, bytes.data(), count)) bytes.clear();
+    if (!file_.read(at, bytes.data(), count)) bytes.clear();
     return bytes;
   }
   uint8_t byte(uint64_t at) const { return bytes_[at]; }

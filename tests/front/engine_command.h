@@ -1,6 +1,7 @@
 // The program the protocol tests drive: the engine built beside them, or the
 // command that KELVARIN_ENGINE names, its words split at spaces, such as
-// "wine build-win/kelvarin.exe" for the Windows engine under wine.
+// "wine build-win/kelvarin.exe" for the Windows engine under wine. A cross
+// build's engine runs through the emulator its build names (KELVARIN_RUNNER).
 #pragma once
 
 #include <cstdio>
@@ -11,13 +12,23 @@
 
 #include "search/tablebase.h"
 
-inline std::vector<std::string> engine_command() {
-  const char* named = std::getenv("KELVARIN_ENGINE");
-  if (!named || !*named) return {KELVARIN_BINARY};
+inline std::vector<std::string> words_of(const char* text) {
   std::vector<std::string> words;
-  std::istringstream in(named);
+  std::istringstream in(text);
   for (std::string word; in >> word;) words.push_back(word);
   return words;
+}
+
+inline std::vector<std::string> engine_command() {
+  const char* named = std::getenv("KELVARIN_ENGINE");
+  if (named && *named) return words_of(named);
+#ifdef KELVARIN_RUNNER
+  std::vector<std::string> words = words_of(KELVARIN_RUNNER);
+  words.push_back(KELVARIN_BINARY);
+  return words;
+#else
+  return {KELVARIN_BINARY};
+#endif
 }
 
 // Whether the engine runs through another program, which the tests cannot

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 
 // A failed allocation must come back as a null pointer, not end the test.
 #ifdef __SANITIZE_ADDRESS__
@@ -277,6 +278,17 @@ TEST(TTConcurrency, AProbeNeverReturnsAnotherPositionsEntry) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
+// Sizes no 64-bit address space holds, whose low 32 bits are a small block:
+// a size narrowed on the way (Hash 4096 on a 32-bit target) is allocated.
+TEST(TTAllocation, ASizeBeyondTheAddressesIsNoBlockRatherThanItsLowBits) {
+  for (const uint64_t bytes : {(uint64_t(1) << 62) + 64, (uint64_t(1) << 63) + (uint64_t(2) << 20)}) {
+    void* block = platform::allocate_aligned(bytes, 64);
+    EXPECT_EQ(block, nullptr) << bytes;
+    platform::free_aligned(block);
+  }
+}
+
+// 2^62 bytes: a 32-bit size_t would hold 0 of them.
 TEST(TTAllocation, FailureLeavesTheTableWithoutStorage) {
   TranspositionTable table;
   table.resize(MB);
