@@ -2,7 +2,8 @@
 # Checks the Debian package as a user meets it: tools/package.sh packages the
 # build folder into a scratch folder; the package must be named and described
 # as Debian expects, declare the packages of every shared library the engine
-# links, hold the engine, its manual page and documentation and nothing else,
+# links, hold the engine, its manual page, documentation and changelog (its
+# latest entry the package's version) and nothing else,
 # and install with dpkg into a throwaway root against this machine's
 # installed packages; the unpacked engine must give the version and the
 # README's bench signature. Exits 77 (skipped) where dpkg-deb, dpkg-shlibdeps,
@@ -44,10 +45,13 @@ contents=$(dpkg-deb --contents "$package")
 ! grep -v ' root/root ' <<<"$contents" || fail "files not owned by root"
 files=$(awk '$1 !~ /^d/ {print $1, $NF}' <<<"$contents" | sort)
 expected=$(printf '%s\n' '-rwxr-xr-x ./usr/games/kelvarin' '-rw-r--r-- ./usr/share/doc/kelvarin/README.md' \
-  '-rw-r--r-- ./usr/share/doc/kelvarin/copyright' '-rw-r--r-- ./usr/share/man/man6/kelvarin.6.gz' | sort)
+  '-rw-r--r-- ./usr/share/doc/kelvarin/changelog.gz' '-rw-r--r-- ./usr/share/doc/kelvarin/copyright' \
+  '-rw-r--r-- ./usr/share/man/man6/kelvarin.6.gz' | sort)
 [ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
 
 dpkg-deb -x "$package" "$scratch/root"
+changed=$(gzip -dc "$scratch/root/usr/share/doc/kelvarin/changelog.gz" | head -n 1)
+[[ $changed == "kelvarin ($version) "* ]] || fail "the changelog's latest entry is '$changed', not version $version"
 engine=$scratch/root/usr/games/kelvarin
 [ "$("$engine" --version)" = "Kelvarin $version" ] || fail "the engine says '$("$engine" --version)'"
 
