@@ -27,29 +27,16 @@ case $mode in
   build | test | pgo | speed) ;;
   *) echo "usage: $0 build|test|pgo|speed [runs]" >&2; exit 2 ;;
 esac
-jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
-export WINEDEBUG=-all
-tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest libgtest-dev cmake
-
-wine=$(command -v wine64 || command -v wine)
-signature=$(sed -n 's/^Bench signature: `\([0-9]*\)`.*/\1/p' README.md)
-
-# The first run of wine makes its prefix, which takes a while; later runs start in a fraction of a second.
-"$wine" cmd /c exit >/dev/null 2>&1 || true
+. tools/cross_common.sh
+jobs=$cross_jobs
+cross_windows_setup googletest libgtest-dev
+wine=$cross_wine
 
 windows_build() {
   local dir=$1 arch=$2
   shift 2
-  cmake --no-warn-unused-cli -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DKELVARIN_ARCH="$arch" -DKELVARIN_SYZYGY=OFF "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs" >/dev/null
-  local got
-  got=$("$wine" "$dir/kelvarin.exe" bench 2>/dev/null | sed -n 's/^signature = //p')
-  if [ "$got" != "$signature" ]; then
-    echo "windows.sh: $dir/kelvarin.exe bench gives signature '$got', not $signature" >&2
-    exit 1
-  fi
-  echo "$dir/kelvarin.exe ($arch): signature = $got"
+  cross_build "$dir" cmake/mingw-w64-x86_64.cmake "$arch" -DKELVARIN_SYZYGY=OFF "$@"
+  cross_check_bench "$wine" "$dir/kelvarin.exe"
 }
 
 windows_build build-win x86-64-v2 -DKELVARIN_GTEST_SOURCES=/usr/src/googletest
