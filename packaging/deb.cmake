@@ -1,11 +1,15 @@
 # The Debian package of what `cmake --install` installs, made by CPack from a
 # build folder: `cpack -G DEB` there, or tools/package.sh, which builds the
 # portable engine first. It is named kelvarin_<version>_<architecture>.deb,
-# with the architecture dpkg gives for this machine, and installed under /usr.
+# with the architecture dpkg gives for this machine (or, cross-built, Debian's
+# name of the target's: arm64), and installed under /usr.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvarin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_PACKAGE_CONTACT "Merrowin <dev@kelvarin.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
