@@ -8,17 +8,18 @@
 #   test   build, then the unit and protocol tests and the perft self-test
 #          under qemu (ctest in build-arm64/, which runs the programs through
 #          the emulator its toolchain file names)
+#   quick  test for armv8-a alone, as the test command runs it
 # It installs the cross compiler, qemu, Fathom's arm64 library and
 # GoogleTest's sources as the other scripts install what they need. The number of build and test jobs is
 # CMAKE_BUILD_PARALLEL_LEVEL, else 4.
-# Usage: tools/arm64.sh build|test
+# Usage: tools/arm64.sh build|test|quick
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
 case $mode in
-  build | test) ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+  build | test | quick) ;;
+  *) echo "usage: $0 build|test|quick" >&2; exit 2 ;;
 esac
 . tools/cross_common.sh
 jobs=$cross_jobs
@@ -32,9 +33,9 @@ arm64_build() {
 }
 
 arm64_build build-arm64 armv8-a -DKELVARIN_GTEST_SOURCES=/usr/src/googletest -DKELVARIN_REQUIRE_TESTS=ON
-arm64_build build-arm64-v82 armv8.2-a -DKELVARIN_TESTS=OFF
+[ "$mode" = quick ] || arm64_build build-arm64-v82 armv8.2-a -DKELVARIN_TESTS=OFF
 
-if [ "$mode" = test ]; then
+if [ "$mode" != build ]; then
   echo "== unit and protocol tests under qemu"
   if ! (cd build-arm64 && ctest -j "$jobs" --output-on-failure >ctest.log 2>&1); then
     tail -n 80 build-arm64/ctest.log

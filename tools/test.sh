@@ -5,8 +5,9 @@
 # page and the Debian package made of that build and installed; the plain
 # portable Release engine alone, as built where GoogleTest and the tablebase
 # library cannot be found; the same suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer; the threaded tests under ThreadSanitizer; and a
-# minute of fuzzing the command loop. The last line is the verdict over
+# UndefinedBehaviorSanitizer; the threaded tests under ThreadSanitizer; the
+# Windows engine under wine and the arm64 engine under qemu; and a minute of
+# fuzzing the command loop. The last line is the verdict over
 # every stage: each build's tests passed, failed and skipped, the bench
 # signature and the fuzzing; a stage that fails ends the run, and the verdict
 # names it.
@@ -65,6 +66,10 @@ run_tests() {
 
 tools/install-deps.sh cmake make g++ clang-19 llvm-19 libclang-rt-19-dev libfathom-dev libgtest-dev xboard \
   polyglot xvfb xauth stockfish dpkg-dev file groff-base man-db parallel pgn-extract libxml2-utils
+# The cross builds' compilers, wine and qemu, Fathom's arm64 library (with
+# the arm64 architecture added to dpkg's) and GoogleTest's sources.
+tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user-static \
+  libfathom-dev:arm64 googletest
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # The checking builds (the sanitizers' and the fuzzer's) use clang 19, which
 # compiles the suite with AddressSanitizer in less than half GCC's time; the
@@ -131,6 +136,27 @@ cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER="$checker" -DCMAKE_BUILD_TYPE=RelW
   -DKELVARIN_REQUIRE_TESTS=ON -DKELVARIN_TEST_FILES="$threaded_files"
 cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 exitcode=66 external_symbolizer_path=$symbolizer" run_tests "thread sanitizer" build-tsan -R "$threaded"
+
+# The Windows and the arm64 engines, cross-built for their portable levels
+# (x86-64-v2, armv8-a; the others are left to the scripts' test mode and to
+# tools/release.sh, for time): the bench signature under wine or qemu, the
+# unit tests under the emulator, and the protocol tests against the foreign
+# engine through it, the Windows one's by the release build's test program.
+# Their counts come from the ctest log each script leaves.
+# Usage: cross_verdict NAME CTEST_LOG
+cross_verdict() {
+  local total failed skipped
+  total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$2")
+  failed=$(sed -n 's/.*, \([0-9]*\) tests failed out of .*/\1/p' "$2")
+  skipped=$(grep -cE '\((Skipped|Disabled)\)$' "$2" || true)
+  verdict+=("$1 $((total - failed - skipped)) passed $failed failed $skipped skipped")
+}
+begin_stage "the Windows build and tests"
+KELVARIN_WINDOWS_DRIVER=build/tests/kelvarin_tests CMAKE_BUILD_PARALLEL_LEVEL=$jobs tools/windows.sh quick
+cross_verdict windows build-win/ctest.log
+begin_stage "the arm64 build and tests"
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs tools/arm64.sh quick
+cross_verdict arm64 build-arm64/ctest.log
 
 # fuzz.sh fails when libFuzzer finds a failing input, and ends with its
 # "Done N runs in S second(s)" line otherwise.

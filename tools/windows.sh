@@ -7,6 +7,9 @@
 #   test   build, then the unit tests under wine (ctest in build-win/), then
 #          the protocol tests of a Linux build (build-win-drive/) against
 #          build-win/kelvarin.exe through wine
+#   quick  test for x86-64-v2 alone, as the test command runs it; the
+#          protocol tests are those of the Linux test program that
+#          KELVARIN_WINDOWS_DRIVER names, where it names one, instead
 #   pgo    build, then both levels again, profile-guided: an instrumented
 #          engine (build-win-train/, build-win-train-v3/) runs the bench and
 #          the perft self-test under wine, and build-win-pgo/ and
@@ -18,14 +21,14 @@
 # It installs the cross compiler, wine and GoogleTest's sources as the other
 # scripts install what they need. The number of build and test jobs is
 # CMAKE_BUILD_PARALLEL_LEVEL, else 4.
-# Usage: tools/windows.sh build|test|pgo|speed [runs for speed, default 5]
+# Usage: tools/windows.sh build|test|quick|pgo|speed [runs for speed, default 5]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
 case $mode in
-  build | test | pgo | speed) ;;
-  *) echo "usage: $0 build|test|pgo|speed [runs]" >&2; exit 2 ;;
+  build | test | quick | pgo | speed) ;;
+  *) echo "usage: $0 build|test|quick|pgo|speed [runs]" >&2; exit 2 ;;
 esac
 . tools/cross_common.sh
 jobs=$cross_jobs
@@ -40,13 +43,17 @@ windows_build() {
 }
 
 windows_build build-win x86-64-v2 -DKELVARIN_GTEST_SOURCES=/usr/src/googletest
-windows_build build-win-v3 x86-64-v3 -DKELVARIN_TESTS=OFF
-for exe in build-win/kelvarin.exe build-win-v3/kelvarin.exe; do
+engines=(build-win/kelvarin.exe)
+if [ "$mode" != quick ]; then
+  windows_build build-win-v3 x86-64-v3 -DKELVARIN_TESTS=OFF
+  engines+=(build-win-v3/kelvarin.exe)
+fi
+for exe in "${engines[@]}"; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')
   echo "$exe needs: $dlls"
 done
 
-if [ "$mode" = test ]; then
+if [ "$mode" = test ] || [ "$mode" = quick ]; then
   echo "== unit tests under wine"
   if ! (cd build-win && ctest -j "$jobs" --output-on-failure >ctest.log 2>&1); then
     tail -n 80 build-win/ctest.log
@@ -55,13 +62,17 @@ if [ "$mode" = test ]; then
   # The summary, with every test skipped and why it was.
   sed -n '/tests passed/,$p' build-win/ctest.log
   echo "== protocol tests of the Linux build against build-win/kelvarin.exe"
-  cmake -S . -B build-win-drive -DCMAKE_BUILD_TYPE=Release -DKELVARIN_REQUIRE_TESTS=ON >/dev/null
-  cmake --build build-win-drive -j "$jobs" --target kelvarin_tests >/dev/null
+  driver=${KELVARIN_WINDOWS_DRIVER:-}
+  if [ "$mode" = test ] || [ -z "$driver" ]; then
+    cmake -S . -B build-win-drive -DCMAKE_BUILD_TYPE=Release -DKELVARIN_REQUIRE_TESTS=ON >/dev/null
+    cmake --build build-win-drive -j "$jobs" --target kelvarin_tests >/dev/null
+    driver=build-win-drive/tests/kelvarin_tests
+  fi
   # The suites that windows_skipped_test.cpp names as left to this run, and
   # the eval command's, which pipes its input through a shell.
   suites=$(sed -n 's/^KELVARIN_DRIVEN_ELSEWHERE(\(.*\))$/\1.*/p' tests/windows_skipped_test.cpp | tr '\n' ':')
   KELVARIN_ENGINE="$wine $PWD/build-win/kelvarin.exe" \
-    build-win-drive/tests/kelvarin_tests --gtest_filter="${suites}EvalCommand.*" --gtest_brief=1
+    "$driver" --gtest_filter="${suites}EvalCommand.*" --gtest_brief=1
 fi
 
 if [ "$mode" = pgo ]; then
