@@ -29,7 +29,8 @@ arm64_build() {
   local dir=$1 arch=$2
   shift 2
   cross_build "$dir" cmake/aarch64-linux-gnu.cmake "$arch" "$@"
-  cross_check_bench "${cross_qemu[@]}" "$dir/kelvarin"
+  # In quick mode CTest's bench_is_reproducible holds the signature to the README's.
+  [ "$mode" = quick ] || cross_check_bench "${cross_qemu[@]}" "$dir/kelvarin"
 }
 
 arm64_build build-arm64 armv8-a -DKELVARIN_GTEST_SOURCES=/usr/src/googletest -DKELVARIN_REQUIRE_TESTS=ON

@@ -39,7 +39,8 @@ windows_build() {
   local dir=$1 arch=$2
   shift 2
   cross_build "$dir" cmake/mingw-w64-x86_64.cmake "$arch" -DKELVARIN_SYZYGY=OFF "$@"
-  cross_check_bench "$wine" "$dir/kelvarin.exe"
+  # In quick mode CTest's bench_is_reproducible holds the signature to the README's.
+  [ "$mode" = quick ] || cross_check_bench "$wine" "$dir/kelvarin.exe"
 }
 
 windows_build build-win x86-64-v2 -DKELVARIN_GTEST_SOURCES=/usr/src/googletest
