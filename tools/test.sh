@@ -152,8 +152,13 @@ cross_verdict() {
   verdict+=("$1 $((total - failed - skipped)) passed $failed failed $skipped skipped")
 }
 begin_stage "the Windows build and tests"
-KELVARIN_WINDOWS_DRIVER=build/tests/kelvarin_tests CMAKE_BUILD_PARALLEL_LEVEL=$jobs tools/windows.sh quick
+mkdir -p build-win
+KELVARIN_WINDOWS_DRIVER=build/tests/kelvarin_tests CMAKE_BUILD_PARALLEL_LEVEL=$jobs tools/windows.sh quick |
+  tee build-win/quick.log
 cross_verdict windows build-win/ctest.log
+# The protocol tests through wine, from GoogleTest's summary (a failure has ended the run).
+driven() { local count; count=$(sed -n "s/^\[  $1 *\] \([0-9]*\) tests*\.$/\1/p" build-win/quick.log); echo "${count:-0}"; }
+verdict+=("windows protocol $(driven PASSED) passed 0 failed $(driven SKIPPED) skipped")
 begin_stage "the arm64 build and tests"
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs tools/arm64.sh quick
 cross_verdict arm64 build-arm64/ctest.log
