@@ -10,8 +10,8 @@
 #          the emulator its toolchain file names)
 #   quick  test for armv8-a alone, as the test command runs it
 # It installs the cross compiler, qemu, Fathom's arm64 library and
-# GoogleTest's sources as the other scripts install what they need. The number of build and test jobs is
-# CMAKE_BUILD_PARALLEL_LEVEL, else 4.
+# GoogleTest's sources as the other scripts install what they need. The
+# number of build and test jobs is CMAKE_BUILD_PARALLEL_LEVEL, else 4.
 # Usage: tools/arm64.sh build|test|quick
 set -euo pipefail
 cd "$(dirname "$0")/.."
