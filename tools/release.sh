@@ -74,6 +74,8 @@ linux_release() {
   cp "$build/kelvarin.6" README.md COPYING CHANGELOG.md "$folder/"
   local package
   package=$(tools/package.sh -a "$arch" -b "$build" -o "$staging" | tail -n 1)
+  [ "$(dpkg-deb --field "$package" Architecture)" = "$arch" ] ||
+    { echo "release.sh: $package is for $(dpkg-deb --field "$package" Architecture), not $arch" >&2; exit 1; }
   {
     echo "Kelvarin $version for Linux $name needs these shared libraries:"
     readelf -d "$folder/kelvarin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/  \1/p'
