@@ -89,7 +89,11 @@ std::string eval_text(int score, Color turn) {
     const int moves = score > 0 ? (MATE_SCORE + 1 - score) / 2 : (-MATE_SCORE - 1 - score) / 2;
     return "#" + std::to_string(turn == WHITE ? moves : -moves);
   }
-  const int white = turn == WHITE ? score : -score;
+  // A tablebase win has no mate distance, and its score read as pawns (157 or
+  // so) means nothing: it is written as one figure above every evaluation.
+  const int shown = std::abs(score) >= TB_RANGE ? PROVEN_WIN_CENTIPAWNS
+                                                : std::min(std::abs(score), PROVEN_WIN_CENTIPAWNS - 1);
+  const int white = (turn == WHITE) == (score >= 0) ? shown : -shown;
   const int pawns = std::abs(white) / 100, hundredths = std::abs(white) % 100;
   return std::string(white < 0 ? "-" : "") + std::to_string(pawns) + (hundredths < 10 ? ".0" : ".") +
          std::to_string(hundredths);

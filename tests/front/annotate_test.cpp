@@ -111,10 +111,29 @@ TEST(Annotate, GoodAndForcedMovesAreNotMarked) {
   const Annotated a = annotate("[FEN \"6k1/5ppp/8/8/8/8/5PPP/1r2R1K1 w - - 0 1\"]\n1. Rxb1 h6 2. Rb8+ Kh7 *");
   for (const PgnMove& m : a.game.moves.moves) EXPECT_TRUE(m.nags.empty()) << m.san;
   EXPECT_EQ(a.analysis.players[WHITE].blunders + a.analysis.players[WHITE].mistakes, 0);
-  EXPECT_EQ(eval_text(-MATE_SCORE + 3, BLACK), "#2");
-  EXPECT_EQ(eval_text(MATE_SCORE - 1, BLACK), "#-1");
-  EXPECT_EQ(eval_text(-5, WHITE), "-0.05");
-  EXPECT_EQ(eval_text(-123, BLACK), "1.23");
+}
+
+TEST(Annotate, ScoresAreWrittenAsPawnsForWhiteMatesAndProvenWins) {
+  const struct {
+    int score;
+    Color turn;
+    const char* text;
+  } cases[] = {
+      {-5, WHITE, "-0.05"},
+      {-123, BLACK, "1.23"},
+      {0, BLACK, "0.00"},
+      {-MATE_SCORE + 3, BLACK, "#2"},
+      {MATE_SCORE - 1, BLACK, "#-1"},
+      {MATE_RANGE, WHITE, "#68"},
+      // The tables' wins, however near or far, read as one large figure, no evaluation above it.
+      {TB_WIN_SCORE - 1, WHITE, "100.00"},
+      {TB_RANGE, BLACK, "-100.00"},
+      {-TB_WIN_SCORE + 40, BLACK, "100.00"},
+      {TB_RANGE - 1, WHITE, "99.99"},
+      {-12345, WHITE, "-99.99"},
+      {9999, WHITE, "99.99"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval_text(c.score, c.turn), c.text) << c.score << " " << int(c.turn);
 }
 
 struct CommandRun {
@@ -226,6 +245,60 @@ TEST(Annotate, ATablebaseDrawThrownAwayIsABlunderWithTheTables) {
   EXPECT_NE(tables.out.find("(1... Ke5 { [%eval 0.00] }"), std::string::npos) << tables.out;
 }
 
+// The numbers of the SVG's curve: one "x,y" pair a point.
+std::vector<std::pair<double, double>> curve_points(const std::string& svg) {
+  const std::string start = "class=\"evaluation\"";
+  const size_t at = svg.find("points=\"", svg.find(start));
+  std::istringstream points(svg.substr(at + 8, svg.find('"', at + 8) - at - 8));
+  std::vector<std::pair<double, double>> pairs;
+  std::string pair;
+  while (points >> pair) pairs.emplace_back(std::stod(pair), std::stod(pair.substr(pair.find(',') + 1)));
+  return pairs;
+}
+
+// The tables loaded for one test: they are the process's, so they go again at its end.
+struct LoadedTables {
+  LoadedTables() { EXPECT_GT(load_tablebases(KELVARIN_SYZYGY_DATA).largest, 0); }
+  ~LoadedTables() { load_tablebases(""); }
+};
+
+std::string first_eval(const PgnMove& m) { return m.notes.empty() ? "" : m.notes.front().comment; }
+
+TEST(Annotate, ATablebaseWinReadsAsAProvenWinAndItsLossIsABlunder) {
+  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
+  const LoadedTables tables;
+  // Won for White by the tables, far from any mate the search sees, until the queen is given away.
+  const Annotated a = annotate("[FEN \"8/8/8/4k3/8/8/3QK3/8 w - - 0 1\"]\n1. Qd3 Ke6 2. Qd5+ Kxd5 1/2-1/2");
+  const std::vector<PgnMove>& moves = a.game.moves.moves;
+  EXPECT_EQ(first_eval(moves[0]), "[%eval 100.00]");
+  EXPECT_EQ(first_eval(moves[1]), "[%eval 100.00]");
+  EXPECT_EQ(first_eval(moves[2]), "[%eval 0.00]");
+  EXPECT_EQ(first_eval(moves[3]), "[%eval 0.00]");
+  EXPECT_EQ(moves[2].nags, std::vector<int>{4});
+  const PgnLine* line = better_line(moves[2]);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(first_eval(line->moves.front()), "[%eval 100.00]");
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(a.analysis.white_expected(i), 1.0) << i;
+  EXPECT_EQ(a.analysis.white_expected(3), 0.5);
+  // Black's moves lost nothing that was not lost already; White's blunder lost the capped 10 pawns.
+  EXPECT_NEAR(a.analysis.players[BLACK].accuracy(), 100.0, 0.01);
+  EXPECT_EQ(a.analysis.players[WHITE].average_centipawn_loss(), MAX_CENTIPAWN_LOSS / 2.0);
+  const auto points = curve_points(game_graph(a.game, a.analysis));
+  ASSERT_EQ(points.size(), 5u);
+  EXPECT_EQ(points[1].second, points[0].second);
+  EXPECT_EQ(points[2].second, points[0].second);
+  EXPECT_GT(points[3].second, points[0].second);
+  EXPECT_EQ(points[4].second, points[3].second);
+
+  // Where the search finds the mate it is written as one, tables or not, and a slower mate is no loss.
+  const Annotated mate = annotate("[FEN \"7k/8/6K1/8/8/8/8/1Q6 w - - 0 1\"]\n1. Qb2+ Kg8 2. Qb8# 1-0");
+  // Mated at White's next move, whoever is to move.
+  EXPECT_EQ(first_eval(mate.game.moves.moves[0]), "[%eval #1]");
+  EXPECT_EQ(first_eval(mate.game.moves.moves[1]), "[%eval #1]");
+  for (const PgnMove& m : mate.game.moves.moves) EXPECT_TRUE(m.nags.empty()) << m.san;
+  EXPECT_NEAR(mate.analysis.players[WHITE].accuracy(), 100.0, 0.01);
+}
+
 // The players' figures in the comment that annotate writes before the first move.
 struct CommentFigures {
   int counts[3];
@@ -333,17 +406,6 @@ TEST(Annotate, TheSummaryTableAndJsonByTheLetter) {
             "  ]\n"
             "}\n");
   EXPECT_EQ(summary_json({}, "K"), "{\n  \"analyst\": \"K\",\n  \"games\": [],\n  \"players\": []\n}\n");
-}
-
-// The numbers of the SVG's curve: one "x,y" pair a point.
-std::vector<std::pair<double, double>> curve_points(const std::string& svg) {
-  const std::string start = "class=\"evaluation\"";
-  const size_t at = svg.find("points=\"", svg.find(start));
-  std::istringstream points(svg.substr(at + 8, svg.find('"', at + 8) - at - 8));
-  std::vector<std::pair<double, double>> pairs;
-  std::string pair;
-  while (points >> pair) pairs.emplace_back(std::stod(pair), std::stod(pair.substr(pair.find(',') + 1)));
-  return pairs;
 }
 
 TEST(Annotate, TheGraphHasAPointAPositionAndADotAMarkedMove) {
