@@ -3,6 +3,7 @@
 // the input's order as soon as each game is done.
 #include "front/annotate.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -225,8 +226,17 @@ void work(Engine& engine, GameQueue& queue, const AnnotateOptions& options) {
       std::unique_lock lock(queue.mutex);
       queue.changed.wait(lock, [&] { return queue.stop || !queue.waiting.empty() || queue.input_over; });
       if (queue.stop || queue.waiting.empty()) return;
-      job = std::move(queue.waiting.front());
-      queue.waiting.pop_front();
+      // Once the whole input is read the longest game left goes first, so that the jobs end
+      // together rather than all but one waiting for a long game taken last. Before, the
+      // first: a game passed over again and again would hold up the output behind it.
+      const auto next = queue.input_over ? std::max_element(queue.waiting.begin(), queue.waiting.end(),
+                                                            [](const GameJob& a, const GameJob& b) {
+                                                              return a.game.moves.moves.size() <
+                                                                     b.game.moves.moves.size();
+                                                            })
+                                         : queue.waiting.begin();
+      job = std::move(*next);
+      queue.waiting.erase(next);
       queue.changed.notify_all();
     }
     const std::vector<PositionVerdict> verdicts =
