@@ -3,6 +3,7 @@
 // faults of its input, its command line and its report files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,11 +11,21 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "front/annotate.h"
 #include "front/annotate_report.h"
+#include "front/engine_command.h"
 #include "front/game_analysis.h"
 #include "front/game_graph.h"
 #include "front/long_game.h"
@@ -452,6 +463,10 @@ TEST(Annotate, ReportsThatCannotBeWrittenAreToldBeforeAnyGameIsSearched) {
       {{"--graph", folder / "plain/graphs"}, "cannot make the folder '" + folder / "plain/graphs" + "': Not a directory"},
       {{"--summary", folder / "missing/summary.txt"}, "cannot write into '" + folder / "missing" + "'"},
       {{"--json", folder.path()}, "'" + folder.path() + "' is a folder"},
+#ifdef __linux__
+      // A folder that is there but takes no file, whoever runs the test.
+      {{"--graph", "/proc/self"}, "cannot write into '/proc/self': "},
+#endif
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"--nodes", "500", "-o", folder / "out.pgn"};
@@ -518,5 +533,156 @@ TEST(Annotate, AGameOfAThousandMoves) {
   EXPECT_EQ(curve_points(file_text(folder / "0001-Long-Game.svg")).size(), 2001u);
   EXPECT_NE(file_text(folder / "summary.json").find("\"plies\": 2000"), std::string::npos);
 }
+
+#ifndef _WIN32
+// The program annotating in a process of its own, its games from a file, its
+// standard output a pipe the test reads, its standard error a file.
+class AnnotateProcess {
+ public:
+  AnnotateProcess(const std::vector<std::string>& words, const std::string& errors) {
+    std::vector<std::string> command = engine_command();
+    command.push_back("annotate");
+    command.insert(command.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int null = open("/dev/null", O_RDONLY), err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(null, 0);
+      dup2(out[1], 1);
+      dup2(err, 2);
+      close(out[0]);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    out_ = out[0];
+  }
+  ~AnnotateProcess() {
+    close_output();
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  AnnotateProcess(const AnnotateProcess&) = delete;
+  AnnotateProcess& operator=(const AnnotateProcess&) = delete;
+
+  // Reads the output until some more has come, or to its end, or until the time is up.
+  void read_output(bool to_the_end, int timeout_ms) {
+    const size_t before = output.size();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while ((to_the_end || output.size() == before) && out_ >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{out_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return;
+      char chunk[4096];
+      const ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n <= 0) return;
+      output.append(chunk, size_t(n));
+    }
+  }
+  void close_output() {
+    if (out_ >= 0) close(out_);
+    out_ = -1;
+  }
+  void interrupt() const { kill(pid_, SIGINT); }
+  // The exit status, or -1 when the program did not exit by itself in time.
+  int wait_exit(int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 10) {
+      int status;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+
+  std::string output;
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+// The games of a PGN text, each read to its end.
+size_t whole_games(const std::string& pgn) {
+  std::istringstream in(pgn);
+  PgnReader reader(in);
+  size_t games = 0;
+  while (std::optional<PgnGame> game = reader.next()) {
+    EXPECT_FALSE(game->error) << "game " << games + 1 << " is cut short";
+    ++games;
+  }
+  return games;
+}
+
+// Many games, the short ones first: the first is done in moments, the last long after.
+std::string many_games() {
+  std::string games = fixture("hand_written.pgn");
+  for (int i = 0; i < 8; ++i) games.append("\n").append(fixture("xboard_match.pgn"));
+  return games;
+}
+
+// A run stopped by Ctrl-C or by a reader that went away: the games written before are whole,
+// the reports hold exactly them, nothing is left half written, and the exit status says why.
+TEST(Annotate, AnInterruptOrAClosedOutputMidRunLeavesWholeGamesAndReports) {
+  if (engine_runs_through_another_program()) GTEST_SKIP() << "the signals would go to the program it runs through";
+  const TempFolder folder;
+  write_file(folder / "games.pgn", many_games());
+  const size_t total = whole_games(many_games());
+  const struct {
+    bool interrupt;
+    int status;
+    std::string message;
+  } cases[] = {
+      {true, 130, "kelvarin annotate: interrupted; the "},
+      {false, 1, "kelvarin annotate: the output could not be written after "},
+  };
+  for (const auto& c : cases) {
+    const std::string reports = folder / (c.interrupt ? "interrupted" : "closed");
+    std::filesystem::create_directory(reports);
+    AnnotateProcess child({"--nodes", "50000", "--jobs", "2", "--summary", reports + "/summary.txt", "--json",
+                         reports + "/summary.json", "--graph", reports, folder / "games.pgn"},
+                          folder / "errors.txt");
+    child.read_output(false, 300000);
+    ASSERT_FALSE(child.output.empty()) << "no game written: " << file_text(folder / "errors.txt");
+    if (c.interrupt) {
+      child.interrupt();
+      child.read_output(true, 300000);
+    } else {
+      child.close_output();
+    }
+    EXPECT_EQ(child.wait_exit(300000), c.status);
+    const std::string errors = file_text(folder / "errors.txt");
+    const size_t at = errors.find(c.message);
+    ASSERT_NE(at, std::string::npos) << errors;
+    const size_t written = std::stoul(errors.substr(at + c.message.size()));
+    EXPECT_GE(written, 1u);
+    EXPECT_LT(written, total) << "the run was to be stopped long before its end";
+    if (c.interrupt) {
+      EXPECT_EQ(whole_games(child.output), written) << child.output;
+    }
+    const std::string table = file_text(reports + "/summary.txt");
+    EXPECT_NE(table.find(": " + std::to_string(written) + (written == 1 ? " game." : " games.")), std::string::npos)
+        << table;
+    const std::string json = file_text(reports + "/summary.json");
+    EXPECT_EQ(count_of(json, "\"complete\": "), written) << json;
+    EXPECT_TRUE(json.ends_with("}\n")) << json;
+    size_t graphs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(reports)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.find(".part"), std::string::npos) << name << " left half written";
+      graphs += name.ends_with(".svg");
+    }
+    EXPECT_EQ(graphs, written);
+  }
+}
+#endif
 
 }  // namespace
