@@ -363,7 +363,7 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
   int status = 0;
   size_t read = 0, written = 0;
   Progress progress(err, options.quiet);
-  std::vector<GameRecord> records;
+  Summary summary(analyst_text(options.analysis.limits));
   // Writes the games finished in order, and their graphs; false once the output fails.
   auto write_ready = [&](std::unique_lock<std::mutex>& lock) {
     while (!queue.finished.empty() && queue.finished.begin()->first == written) {
@@ -374,13 +374,13 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
       std::optional<std::string> graph_problem;
       if (games_out && !done.graph.empty())
         graph_problem = write_whole(options.graph + "/" + done.graph_name, done.graph);
+      if (games_out) summary.add(done.record);
       lock.lock();
       if (!games_out) return false;
       if (graph_problem) {
         err << "kelvarin annotate: " << *graph_problem << std::endl;
         status = FAILED;
       }
-      records.push_back(std::move(done.record));
       ++written;
     }
     return true;
@@ -441,17 +441,18 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
   progress.end();
   caught.reset();
 
-  const std::string analyst = analyst_text(options.analysis.limits);
-  const std::string table = summary_table(records, analyst);
-  if (!options.quiet) err << table << std::flush;
-  const auto write_report = [&](const std::string& file, const std::string& text) {
-    if (const std::optional<std::string> problem = write_whole(file, text)) {
+  if (!options.quiet) {
+    summary.write_table(err);
+    err << std::flush;
+  }
+  const auto write_report = [&](const std::string& file, void (Summary::*write)(std::ostream&)) {
+    if (const std::optional<std::string> problem = write_whole(file, [&](std::ostream& o) { (summary.*write)(o); })) {
       err << "kelvarin annotate: " << *problem << std::endl;
       status = FAILED;
     }
   };
-  if (!options.summary.empty()) write_report(options.summary, table);
-  if (!options.json.empty()) write_report(options.json, summary_json(records, analyst));
+  if (!options.summary.empty()) write_report(options.summary, &Summary::write_table);
+  if (!options.json.empty()) write_report(options.json, &Summary::write_json);
   if (output_failed) {
     err << "kelvarin annotate: the output could not be written after " << written << " games" << std::endl;
     return FAILED;
