@@ -441,6 +441,11 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
   progress.end();
   caught.reset();
 
+  if (!summary.whole()) {
+    err << "kelvarin annotate: the summary lacks games: its rows could not all be kept in '"
+        << summary.folder().string() << "'" << std::endl;
+    status = FAILED;
+  }
   if (!options.quiet) {
     summary.write_table(err);
     err << std::flush;

@@ -153,6 +153,8 @@ void Summary::add(const GameRecord& game) {
   }
 }
 
+bool Summary::whole() const { return !table_rows_->fail() && !json_games_->fail(); }
+
 void Summary::write_table(std::ostream& out) {
   out << analyst_ << ": " << games_ << (games_ == 1 ? " game" : " games") << ".\n";
   if (games_ == 0) return;

@@ -50,6 +50,10 @@ class Summary {
   Summary& operator=(const Summary&) = delete;
 
   void add(const GameRecord& game);
+  // Whether every game added is kept: false once the temporary folder would take no more.
+  bool whole() const;
+  // Where the games' rows wait, or empty where they are kept in memory.
+  const std::filesystem::path& folder() const { return folder_; }
   // The games one a row, White's line then Black's, then each player's totals
   // over the games, in the order the players first appear.
   void write_table(std::ostream& out);

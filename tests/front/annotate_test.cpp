@@ -417,6 +417,24 @@ TEST(Annotate, TheSummaryTableAndJsonByTheLetter) {
             "  ]\n"
             "}\n");
   EXPECT_EQ(summary_json({}, "K"), "{\n  \"analyst\": \"K\",\n  \"games\": [],\n  \"players\": []\n}\n");
+#ifndef _WIN32
+  // Without a temporary folder the rows wait in memory, to the same summary.
+  const std::string table = summary_table(games, "K"), json = summary_json(games, "K");
+  const char* saved = std::getenv("TMPDIR");
+  const std::string kept = saved ? saved : "";
+  setenv("TMPDIR", "/nonexistent/kelvarin", 1);
+  {
+    Summary summary("K");
+    EXPECT_TRUE(summary.folder().empty());
+  }
+  EXPECT_EQ(summary_table(games, "K"), table);
+  EXPECT_EQ(summary_json(games, "K"), json);
+  if (saved) {
+    setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+#endif
 }
 
 TEST(Annotate, TheGraphHasAPointAPositionAndADotAMarkedMove) {
