@@ -25,7 +25,6 @@
 
 #include "front/annotate.h"
 #include "front/annotate_report.h"
-#include "front/engine_command.h"
 #include "front/game_analysis.h"
 #include "front/game_graph.h"
 #include "front/long_game.h"
@@ -34,6 +33,10 @@
 #include "movegen/san.h"
 #include "platform/platform.h"
 #include "search/tablebase.h"
+
+#ifndef _WIN32
+#include "front/engine_command.h"
+#endif
 
 namespace {
 
@@ -700,6 +703,10 @@ TEST(Annotate, AnInterruptOrAClosedOutputMidRunLeavesWholeGamesAndReports) {
     }
     EXPECT_EQ(graphs, written);
   }
+}
+#else
+TEST(Annotate, AnInterruptOrAClosedOutputMidRunLeavesWholeGamesAndReports) {
+  GTEST_SKIP() << "drives the program through POSIX signals and pipes: run by the Linux tests";
 }
 #endif
 
