@@ -229,11 +229,10 @@ void work(Engine& engine, GameQueue& queue, const AnnotateOptions& options) {
       // Once the whole input is read the longest game left goes first, so that the jobs end
       // together rather than all but one waiting for a long game taken last. Before, the
       // first: a game passed over again and again would hold up the output behind it.
-      const auto next = queue.input_over ? std::max_element(queue.waiting.begin(), queue.waiting.end(),
-                                                            [](const GameJob& a, const GameJob& b) {
-                                                              return a.game.moves.moves.size() <
-                                                                     b.game.moves.moves.size();
-                                                            })
+      const auto shorter = [](const GameJob& a, const GameJob& b) {
+        return a.game.moves.moves.size() < b.game.moves.moves.size();
+      };
+      const auto next = queue.input_over ? std::max_element(queue.waiting.begin(), queue.waiting.end(), shorter)
                                          : queue.waiting.begin();
       job = std::move(*next);
       queue.waiting.erase(next);
