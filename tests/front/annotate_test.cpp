@@ -73,6 +73,9 @@ const PgnLine* better_line(const PgnMove& m) {
   return nullptr;
 }
 
+// The first note of a move: annotate's evaluation.
+std::string first_eval(const PgnMove& m) { return m.notes.empty() ? "" : m.notes.front().comment; }
+
 TEST(Annotate, AHangingQueenIsABlunderWithTheBetterLine) {
   const Annotated a = annotate("[FEN \"6k1/1b3ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1\"]\n1. Qd5 Bxd5 *");
   const PgnMove& queen = a.game.moves.moves[0];
@@ -125,6 +128,24 @@ TEST(Annotate, GoodAndForcedMovesAreNotMarked) {
   const Annotated a = annotate("[FEN \"6k1/5ppp/8/8/8/8/5PPP/1r2R1K1 w - - 0 1\"]\n1. Rxb1 h6 2. Rb8+ Kh7 *");
   for (const PgnMove& m : a.game.moves.moves) EXPECT_TRUE(m.nags.empty()) << m.san;
   EXPECT_EQ(a.analysis.players[WHITE].blunders + a.analysis.players[WHITE].mistakes, 0);
+}
+
+TEST(Annotate, APositionWithOneReplyIsJudgedByThePositionAfterIt) {
+  // Each of White's moves is forced; the search alone stops at once there, at depth 1, and
+  // would have read 1... Rc3 as a few pawns, not the mate it leads to.
+  const std::string fen = "[FEN \"8/8/8/8/8/1k6/2r5/K7 b - - 0 1\"]\n";
+  const Annotated a = annotate(fen + "1... Rc3 2. Kb1 Rc2 3. Ka1 Rc1# 0-1");
+  const std::vector<PgnMove>& moves = a.game.moves.moves;
+  ASSERT_EQ(moves.size(), 5u);
+  const char* evals[] = {"[%eval #-2]", "[%eval #-2]", "[%eval #-1]", "[%eval #-1]"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(first_eval(moves[i]), evals[i]) << moves[i].san;
+  for (const PgnMove& m : moves) EXPECT_TRUE(m.nags.empty()) << m.san;
+  // The forced position's line starts with its one move, then the line after it.
+  ASSERT_GE(a.analysis.positions[1].line.size(), 2u);
+  EXPECT_EQ(a.analysis.positions[1].line[0], moves[1].move);
+  EXPECT_EQ(a.analysis.positions[1].line[1], a.analysis.positions[2].line[0]);
+  // A game that ends on a forced position has the position after its move searched for it.
+  EXPECT_EQ(first_eval(annotate(fen + "1... Rc3 *").game.moves.moves[0]), "[%eval #-2]");
 }
 
 TEST(Annotate, ScoresAreWrittenAsPawnsForWhiteMatesAndProvenWins) {
@@ -275,8 +296,6 @@ struct LoadedTables {
   LoadedTables() { EXPECT_GT(load_tablebases(KELVARIN_SYZYGY_DATA).largest, 0); }
   ~LoadedTables() { load_tablebases(""); }
 };
-
-std::string first_eval(const PgnMove& m) { return m.notes.empty() ? "" : m.notes.front().comment; }
 
 TEST(Annotate, ATablebaseWinReadsAsAProvenWinAndItsLossIsABlunder) {
   if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
