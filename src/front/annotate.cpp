@@ -3,6 +3,7 @@
 // the input's order as soon as each game is done.
 #include "front/annotate.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -40,10 +41,11 @@ constexpr const char ANNOTATE_USAGE[] =
     "Reads the PGN games of the files (or of standard input, also for '-'),\n"
     "searches every position of each main line and writes the games annotated:\n"
     "each move's evaluation as { [%eval 0.24] } (pawns, White's view; #-3 for a\n"
-    "mate), the moves that lose expected score marked ?! (inaccuracy), ? (mistake)\n"
-    "or ?? (blunder) with the engine's better line, and each player's figures in a\n"
-    "comment before the first move. Games are written in their input order as\n"
-    "soon as each is done; with --nodes the output does not depend on --jobs.\n"
+    "mate; 100.00 for a tablebase win without a mate found), the moves that lose\n"
+    "expected score marked ?! (inaccuracy), ? (mistake) or ?? (blunder) with the\n"
+    "engine's better line, and each player's figures in a comment before the\n"
+    "first move. Games are written in their input order as soon as each is done;\n"
+    "with --nodes the output does not depend on --jobs.\n"
     "\n"
     "  --nodes N         search each position to N nodes (default 1000000)\n"
     "  --movetime MS     search each position for MS milliseconds instead\n"
@@ -224,8 +226,16 @@ void work(Engine& engine, GameQueue& queue, const AnnotateOptions& options) {
       std::unique_lock lock(queue.mutex);
       queue.changed.wait(lock, [&] { return queue.stop || !queue.waiting.empty() || queue.input_over; });
       if (queue.stop || queue.waiting.empty()) return;
-      job = std::move(queue.waiting.front());
-      queue.waiting.pop_front();
+      // Once the whole input is read the longest game left goes first, so that the jobs end
+      // together rather than all but one waiting for a long game taken last. Before, the
+      // first: a game passed over again and again would hold up the output behind it.
+      const auto shorter = [](const GameJob& a, const GameJob& b) {
+        return a.game.moves.moves.size() < b.game.moves.moves.size();
+      };
+      const auto next = queue.input_over ? std::max_element(queue.waiting.begin(), queue.waiting.end(), shorter)
+                                         : queue.waiting.begin();
+      job = std::move(*next);
+      queue.waiting.erase(next);
       queue.changed.notify_all();
     }
     const std::vector<PositionVerdict> verdicts =
@@ -352,7 +362,7 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
   int status = 0;
   size_t read = 0, written = 0;
   Progress progress(err, options.quiet);
-  std::vector<GameRecord> records;
+  Summary summary(analyst_text(options.analysis.limits));
   // Writes the games finished in order, and their graphs; false once the output fails.
   auto write_ready = [&](std::unique_lock<std::mutex>& lock) {
     while (!queue.finished.empty() && queue.finished.begin()->first == written) {
@@ -363,13 +373,13 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
       std::optional<std::string> graph_problem;
       if (games_out && !done.graph.empty())
         graph_problem = write_whole(options.graph + "/" + done.graph_name, done.graph);
+      if (games_out) summary.add(done.record);
       lock.lock();
       if (!games_out) return false;
       if (graph_problem) {
         err << "kelvarin annotate: " << *graph_problem << std::endl;
         status = FAILED;
       }
-      records.push_back(std::move(done.record));
       ++written;
     }
     return true;
@@ -430,17 +440,23 @@ int annotate_command(const std::vector<std::string>& words, std::istream& in, st
   progress.end();
   caught.reset();
 
-  const std::string analyst = analyst_text(options.analysis.limits);
-  const std::string table = summary_table(records, analyst);
-  if (!options.quiet) err << table << std::flush;
-  const auto write_report = [&](const std::string& file, const std::string& text) {
-    if (const std::optional<std::string> problem = write_whole(file, text)) {
+  if (!summary.whole()) {
+    err << "kelvarin annotate: the summary lacks games: its rows could not all be kept in '"
+        << summary.folder().string() << "'" << std::endl;
+    status = FAILED;
+  }
+  if (!options.quiet) {
+    summary.write_table(err);
+    err << std::flush;
+  }
+  const auto write_report = [&](const std::string& file, void (Summary::*write)(std::ostream&)) {
+    if (const std::optional<std::string> problem = write_whole(file, [&](std::ostream& o) { (summary.*write)(o); })) {
       err << "kelvarin annotate: " << *problem << std::endl;
       status = FAILED;
     }
   };
-  if (!options.summary.empty()) write_report(options.summary, table);
-  if (!options.json.empty()) write_report(options.json, summary_json(records, analyst));
+  if (!options.summary.empty()) write_report(options.summary, &Summary::write_table);
+  if (!options.json.empty()) write_report(options.json, &Summary::write_json);
   if (output_failed) {
     err << "kelvarin annotate: the output could not be written after " << written << " games" << std::endl;
     return FAILED;

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
+
+#include "platform/platform.h"
 
 std::vector<std::string> code_points(std::string_view text) {
   std::vector<std::string> points;
@@ -67,32 +70,23 @@ std::string json_figures(const PlayerFigures& f) {
   return text;
 }
 
-struct PlayerTotal {
-  std::string name;
-  int games = 0;
-  PlayerFigures figures;
-};
+void add_figures(PlayerFigures& total, const PlayerFigures& f) {
+  total.moves += f.moves;
+  total.inaccuracies += f.inaccuracies;
+  total.mistakes += f.mistakes;
+  total.blunders += f.blunders;
+  total.centipawn_loss += f.centipawn_loss;
+  total.accuracy_sum += f.accuracy_sum;
+}
 
-// Each player's figures over the games, in the order the players first appear.
-std::vector<PlayerTotal> player_totals(const std::vector<GameRecord>& games) {
-  std::vector<PlayerTotal> totals;
-  std::map<std::string, size_t> place;
-  for (const GameRecord& game : games)
-    for (Color c : {WHITE, BLACK}) {
-      const auto [it, added] = place.emplace(game.names[c], totals.size());
-      if (added) totals.push_back({game.names[c], 0, {}});
-      PlayerTotal& total = totals[it->second];
-      const PlayerFigures& f = game.players[c];
-      // One who played both sides, as an engine in self-play, played one game.
-      if (c == WHITE || game.names[BLACK] != game.names[WHITE]) ++total.games;
-      total.figures.moves += f.moves;
-      total.figures.inaccuracies += f.inaccuracies;
-      total.figures.mistakes += f.mistakes;
-      total.figures.blunders += f.blunders;
-      total.figures.centipawn_loss += f.centipawn_loss;
-      total.figures.accuracy_sum += f.accuracy_sum;
-    }
-  return totals;
+// Copies what the stream holds, from its start, to `out`, and leaves it ready for more.
+void copy_all(std::iostream& from, std::ostream& out) {
+  from.flush();
+  from.seekg(0);
+  // Copying nothing would set `out`'s failbit.
+  if (from.peek() != std::char_traits<char>::eof()) out << from.rdbuf();
+  from.clear();
+  from.seekp(0, std::ios::end);
 }
 
 constexpr size_t NAME_WIDTH = 25;
@@ -111,53 +105,105 @@ GameRecord game_record(size_t number, const PgnGame& game, const GameAnalysis& a
   return record;
 }
 
-std::string summary_table(const std::vector<GameRecord>& games, const std::string& analyst) {
-  std::string text = analyst + ": " + std::to_string(games.size()) + (games.size() == 1 ? " game" : " games") + ".\n";
-  if (games.empty()) return text;
-  text += "\nGame " + cell("Player", NAME_WIDTH) + " Colour Result    ?!    ?   ??  ACPL  Accuracy\n";
-  for (const GameRecord& game : games) {
-    char number[24];
-    std::snprintf(number, sizeof number, "%4zu ", game.number);
-    text += number + cell(game.names[WHITE], NAME_WIDTH) + " White  " + cell(game.result, 8) +
-            figure_columns(game.players[WHITE]) + (game.complete ? "" : "  read in part") + "\n";
-    text += "     " + cell(game.names[BLACK], NAME_WIDTH) + " Black  " + cell("", 8) +
-            figure_columns(game.players[BLACK]) + "\n";
+Summary::Summary(std::string analyst) : analyst_(std::move(analyst)) {
+  std::error_code error;
+  folder_ = platform::make_private_folder("kelvarin-summary-", error);
+  const auto spool = [&](const char* name) -> std::unique_ptr<std::iostream> {
+    if (!folder_.empty()) {
+      auto file = std::make_unique<std::fstream>(
+          folder_ / name, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+      if (*file) return file;
+    }
+    return std::make_unique<std::stringstream>();
+  };
+  table_rows_ = spool("table");
+  json_games_ = spool("json");
+}
+
+Summary::~Summary() {
+  table_rows_.reset();
+  json_games_.reset();
+  std::error_code ignored;
+  if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+}
+
+void Summary::add(const GameRecord& game) {
+  char number[24];
+  std::snprintf(number, sizeof number, "%4zu ", game.number);
+  *table_rows_ << number + cell(game.names[WHITE], NAME_WIDTH) + " White  " + cell(game.result, 8) +
+                      figure_columns(game.players[WHITE]) + (game.complete ? "" : "  read in part") + "\n" +
+                      "     " + cell(game.names[BLACK], NAME_WIDTH) + " Black  " + cell("", 8) +
+                      figure_columns(game.players[BLACK]) + "\n";
+  *json_games_ << std::string(games_ ? "," : "") + "\n    {\"number\": " + std::to_string(game.number) +
+                      ", \"event\": " + json_string(game.event) + ", \"site\": " + json_string(game.site) +
+                      ", \"date\": " + json_string(game.date) + ", \"round\": " + json_string(game.round) +
+                      ", \"result\": " + json_string(game.result) + ", \"plies\": " + std::to_string(game.plies) +
+                      ", \"complete\": " + (game.complete ? "true" : "false") + ",\n     \"white\": {\"name\": " +
+                      json_string(game.names[WHITE]) + ", " + json_figures(game.players[WHITE]) +
+                      "},\n     \"black\": {\"name\": " + json_string(game.names[BLACK]) + ", " +
+                      json_figures(game.players[BLACK]) + "}}";
+  ++games_;
+  for (Color c : {WHITE, BLACK}) {
+    const auto [it, added] = place_.emplace(game.names[c], totals_.size());
+    if (added) totals_.push_back({game.names[c], 0, {}});
+    PlayerTotal& total = totals_[it->second];
+    // One who played both sides, as an engine in self-play, played one game.
+    if (c == WHITE || game.names[BLACK] != game.names[WHITE]) ++total.games;
+    add_figures(total.figures, game.players[c]);
   }
-  text += "\n" + cell("Player", NAME_WIDTH) + " Games  Moves    ?!    ?   ??  ACPL  Accuracy\n";
-  for (const PlayerTotal& total : player_totals(games)) {
+}
+
+bool Summary::whole() const { return !table_rows_->fail() && !json_games_->fail(); }
+
+void Summary::write_table(std::ostream& out) {
+  out << analyst_ << ": " << games_ << (games_ == 1 ? " game" : " games") << ".\n";
+  if (games_ == 0) return;
+  out << "\nGame " << cell("Player", NAME_WIDTH) << " Colour Result    ?!    ?   ??  ACPL  Accuracy\n";
+  copy_all(*table_rows_, out);
+  out << "\n" << cell("Player", NAME_WIDTH) << " Games  Moves    ?!    ?   ??  ACPL  Accuracy\n";
+  for (const PlayerTotal& total : totals_) {
     char counts[32];
     std::snprintf(counts, sizeof counts, " %5d  %5d ", total.games, total.figures.moves);
-    text += cell(total.name, NAME_WIDTH) + counts + figure_columns(total.figures) + "\n";
+    out << cell(total.name, NAME_WIDTH) << counts << figure_columns(total.figures) << "\n";
   }
-  return text;
+}
+
+void Summary::write_json(std::ostream& out) {
+  out << "{\n  \"analyst\": " << json_string(analyst_) << ",\n  \"games\": [";
+  copy_all(*json_games_, out);
+  out << (games_ ? "\n  " : "") << "],\n  \"players\": [";
+  for (size_t i = 0; i < totals_.size(); ++i)
+    out << (i ? "," : "") << "\n    {\"name\": " << json_string(totals_[i].name) << ", \"games\": " << totals_[i].games
+        << ", " << json_figures(totals_[i].figures) << "}";
+  out << (totals_.empty() ? "" : "\n  ") << "]\n}\n";
+}
+
+std::string summary_table(const std::vector<GameRecord>& games, const std::string& analyst) {
+  Summary summary(analyst);
+  for (const GameRecord& game : games) summary.add(game);
+  std::ostringstream text;
+  summary.write_table(text);
+  return text.str();
 }
 
 std::string summary_json(const std::vector<GameRecord>& games, const std::string& analyst) {
-  std::string text = "{\n  \"analyst\": " + json_string(analyst) + ",\n  \"games\": [";
-  for (size_t i = 0; i < games.size(); ++i) {
-    const GameRecord& g = games[i];
-    text += std::string(i ? "," : "") + "\n    {\"number\": " + std::to_string(g.number) +
-            ", \"event\": " + json_string(g.event) + ", \"site\": " + json_string(g.site) +
-            ", \"date\": " + json_string(g.date) + ", \"round\": " + json_string(g.round) +
-            ", \"result\": " + json_string(g.result) + ", \"plies\": " + std::to_string(g.plies) +
-            ", \"complete\": " + (g.complete ? "true" : "false") + ",\n     \"white\": {\"name\": " +
-            json_string(g.names[WHITE]) + ", " + json_figures(g.players[WHITE]) + "},\n     \"black\": {\"name\": " +
-            json_string(g.names[BLACK]) + ", " + json_figures(g.players[BLACK]) + "}}";
-  }
-  text += std::string(games.empty() ? "" : "\n  ") + "],\n  \"players\": [";
-  const std::vector<PlayerTotal> totals = player_totals(games);
-  for (size_t i = 0; i < totals.size(); ++i)
-    text += std::string(i ? "," : "") + "\n    {\"name\": " + json_string(totals[i].name) +
-            ", \"games\": " + std::to_string(totals[i].games) + ", " + json_figures(totals[i].figures) + "}";
-  return text + (totals.empty() ? "" : "\n  ") + "]\n}\n";
+  Summary summary(analyst);
+  for (const GameRecord& game : games) summary.add(game);
+  std::ostringstream text;
+  summary.write_json(text);
+  return text.str();
 }
 
 std::optional<std::string> write_whole(const std::string& path, const std::string& text) {
+  return write_whole(path, [&](std::ostream& out) { out << text; });
+}
+
+std::optional<std::string> write_whole(const std::string& path, const std::function<void(std::ostream&)>& write) {
   const std::string temporary = path + ".part" + std::to_string(getpid());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return "cannot write '" + path + "': " + std::strerror(errno);
-    out << text;
+    write(out);
     out.close();
     if (!out) {
       const int error = errno;

@@ -3,6 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,12 +32,49 @@ std::vector<std::string> code_points(std::string_view text);
 
 GameRecord game_record(size_t number, const PgnGame& game, const GameAnalysis& analysis);
 
-// The games one a row, White's line then Black's, then each player's totals
-// over the games, in the order the players first appear.
+struct PlayerTotal {
+  std::string name;
+  int games = 0;
+  PlayerFigures figures;
+};
+
+// The summary of the games done so far, gathered a game at a time. Each
+// game's rows wait in files of a private temporary folder, so that memory
+// holds only the players' totals however many games a file has (in memory
+// where no such folder can be made).
+class Summary {
+ public:
+  explicit Summary(std::string analyst);
+  ~Summary();
+  Summary(const Summary&) = delete;
+  Summary& operator=(const Summary&) = delete;
+
+  void add(const GameRecord& game);
+  // Whether every game added is kept: false once the temporary folder would take no more.
+  bool whole() const;
+  // Where the games' rows wait, or empty where they are kept in memory.
+  const std::filesystem::path& folder() const { return folder_; }
+  // The games one a row, White's line then Black's, then each player's totals
+  // over the games, in the order the players first appear.
+  void write_table(std::ostream& out);
+  // The same as one JSON object: {"analyst", "games": [...], "players": [...]}.
+  void write_json(std::ostream& out);
+
+ private:
+  std::string analyst_;
+  size_t games_ = 0;
+  std::vector<PlayerTotal> totals_;
+  std::map<std::string, size_t> place_;  // of each name in totals_
+  std::filesystem::path folder_;
+  std::unique_ptr<std::iostream> table_rows_, json_games_;
+};
+
+// The same summaries of a whole list of games, as text.
 std::string summary_table(const std::vector<GameRecord>& games, const std::string& analyst);
-// The same as one JSON object: {"analyst", "games": [...], "players": [...]}.
 std::string summary_json(const std::vector<GameRecord>& games, const std::string& analyst);
 
-// Writes the text to a file beside `path`, then renames it to `path`, so that
-// the file is either whole or as it was; returns the problem, or nothing.
+// Writes the text (`write` writes it) to a file beside `path`, then renames
+// it to `path`, so that the file is either whole or as it was; returns the
+// problem, or nothing.
+std::optional<std::string> write_whole(const std::string& path, const std::function<void(std::ostream&)>& write);
 std::optional<std::string> write_whole(const std::string& path, const std::string& text);

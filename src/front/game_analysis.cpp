@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "movegen/movegen.h"
 #include "movegen/san.h"
@@ -89,11 +90,30 @@ std::string eval_text(int score, Color turn) {
     const int moves = score > 0 ? (MATE_SCORE + 1 - score) / 2 : (-MATE_SCORE - 1 - score) / 2;
     return "#" + std::to_string(turn == WHITE ? moves : -moves);
   }
-  const int white = turn == WHITE ? score : -score;
+  // A tablebase win has no mate distance, and its score read as pawns (157 or
+  // so) means nothing: it is written as one figure above every evaluation.
+  const int shown = std::abs(score) >= TB_RANGE ? PROVEN_WIN_CENTIPAWNS
+                                                : std::min(std::abs(score), PROVEN_WIN_CENTIPAWNS - 1);
+  const int white = (turn == WHITE) == (score >= 0) ? shown : -shown;
   const int pawns = std::abs(white) / 100, hundredths = std::abs(white) % 100;
   return std::string(white < 0 ? "-" : "") + std::to_string(pawns) + (hundredths < 10 ? ".0" : ".") +
          std::to_string(hundredths);
 }
+
+namespace {
+
+// A score one ply nearer the root: a mate or a tablebase win at ply p is one at p + 1.
+int one_ply_up(int score) { return score >= TB_RANGE ? score - 1 : score <= -TB_RANGE ? score + 1 : score; }
+
+// The verdict of a position whose one legal move, `forced`, leads to the position of `next`.
+void take_forced_verdict(PositionVerdict& verdict, Move forced, const PositionVerdict& next) {
+  verdict.score = one_ply_up(-next.score);
+  verdict.expected = 1.0 - next.expected;
+  verdict.line = {forced};
+  verdict.line.insert(verdict.line.end(), next.line.begin(), next.line.end());
+}
+
+}  // namespace
 
 std::vector<PositionVerdict> analyse_positions(Engine& engine, const PgnGame& game, const AnalysisSettings& settings,
                                                const std::atomic<bool>& stop, std::atomic<uint64_t>& searched) {
@@ -107,9 +127,9 @@ std::vector<PositionVerdict> analyse_positions(Engine& engine, const PgnGame& ga
   const std::vector<PgnMove>& moves = game.moves.moves;
   std::vector<std::string> played;
   std::vector<PositionVerdict> verdicts;
-  for (size_t i = 0; i <= moves.size() && !stop.load(); ++i) {
-    engine.set_position(fen, played);
-    const Board& b = engine.position();
+  // What one position holds; the search answers at once where one move is legal, so such a
+  // position takes the verdict of the position after its move, searched next or now.
+  const auto verdict_of = [&](const Board& b) {
     PositionVerdict verdict;
     verdict.legal_moves = count_moves(b);
     verdict.material = wdl_material(b);
@@ -126,10 +146,35 @@ std::vector<PositionVerdict> analyse_positions(Engine& engine, const PgnGame& ga
         verdict.score = result.score;
       }
     }
+    return verdict;
+  };
+  std::optional<Move> forced;  // the only move of the last position, whose verdict waits for the next
+  for (size_t i = 0; i <= moves.size() && !stop.load(); ++i) {
+    engine.set_position(fen, played);
+    const Board& b = engine.position();
+    PositionVerdict verdict;
+    Move only[MAX_MOVES];
+    if (count_moves(b) == 1) {
+      verdict.legal_moves = 1;
+      verdict.material = wdl_material(b);
+      gen_moves(b, only);
+      if (i == moves.size()) {
+        // The game ends here: the position after the move is searched for this one alone.
+        std::vector<std::string> then = played;
+        then.push_back(move_to_text(b, only[0]));
+        engine.set_position(fen, then);
+        take_forced_verdict(verdict, only[0], verdict_of(engine.position()));
+      }
+    } else {
+      verdict = verdict_of(b);
+    }
     if (stop.load()) break;
+    if (forced) take_forced_verdict(verdicts.back(), *forced, verdict);
+    forced.reset();
+    if (verdict.legal_moves == 1 && i < moves.size()) forced = only[0];
     searched.fetch_add(1, std::memory_order_relaxed);
     verdicts.push_back(std::move(verdict));
-    if (i < moves.size()) played.push_back(move_to_text(b, moves[i].move));
+    if (i < moves.size()) played.push_back(move_to_text(engine.position(), moves[i].move));
   }
   return verdicts;
 }

@@ -85,5 +85,10 @@ std::vector<PositionVerdict> analyse_positions(Engine& engine, const PgnGame& ga
 GameAnalysis annotate_game(PgnGame& game, const std::vector<PositionVerdict>& verdicts, const AnalysisSettings& settings,
                            const std::string& analyst);
 
-// "0.24", "-1.05", "#3", "#-2": a score of the side to move `turn` as White sees it.
+// A tablebase win or loss as an evaluation, in centipawns: larger than any
+// evaluation the engine writes, and a figure GUIs show and plot as won.
+constexpr int PROVEN_WIN_CENTIPAWNS = 10000;
+
+// "0.24", "-1.05", "#3", "#-2": a score of the side to move `turn` as White
+// sees it; a tablebase win "100.00", a loss "-100.00".
 std::string eval_text(int score, Color turn);

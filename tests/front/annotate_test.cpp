@@ -3,6 +3,7 @@
 // faults of its input, its command line and its report files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +11,17 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "front/annotate.h"
 #include "front/annotate_report.h"
@@ -23,6 +33,10 @@
 #include "movegen/san.h"
 #include "platform/platform.h"
 #include "search/tablebase.h"
+
+#ifndef _WIN32
+#include "front/engine_command.h"
+#endif
 
 namespace {
 
@@ -58,6 +72,9 @@ const PgnLine* better_line(const PgnMove& m) {
     if (note.variation) return &*note.variation;
   return nullptr;
 }
+
+// The first note of a move: annotate's evaluation.
+std::string first_eval(const PgnMove& m) { return m.notes.empty() ? "" : m.notes.front().comment; }
 
 TEST(Annotate, AHangingQueenIsABlunderWithTheBetterLine) {
   const Annotated a = annotate("[FEN \"6k1/1b3ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1\"]\n1. Qd5 Bxd5 *");
@@ -111,10 +128,47 @@ TEST(Annotate, GoodAndForcedMovesAreNotMarked) {
   const Annotated a = annotate("[FEN \"6k1/5ppp/8/8/8/8/5PPP/1r2R1K1 w - - 0 1\"]\n1. Rxb1 h6 2. Rb8+ Kh7 *");
   for (const PgnMove& m : a.game.moves.moves) EXPECT_TRUE(m.nags.empty()) << m.san;
   EXPECT_EQ(a.analysis.players[WHITE].blunders + a.analysis.players[WHITE].mistakes, 0);
-  EXPECT_EQ(eval_text(-MATE_SCORE + 3, BLACK), "#2");
-  EXPECT_EQ(eval_text(MATE_SCORE - 1, BLACK), "#-1");
-  EXPECT_EQ(eval_text(-5, WHITE), "-0.05");
-  EXPECT_EQ(eval_text(-123, BLACK), "1.23");
+}
+
+TEST(Annotate, APositionWithOneReplyIsJudgedByThePositionAfterIt) {
+  // Each of White's moves is forced; the search alone stops at once there, at depth 1, and
+  // would have read 1... Rc3 as a few pawns, not the mate it leads to.
+  const std::string fen = "[FEN \"8/8/8/8/8/1k6/2r5/K7 b - - 0 1\"]\n";
+  const Annotated a = annotate(fen + "1... Rc3 2. Kb1 Rc2 3. Ka1 Rc1# 0-1");
+  const std::vector<PgnMove>& moves = a.game.moves.moves;
+  ASSERT_EQ(moves.size(), 5u);
+  const char* evals[] = {"[%eval #-2]", "[%eval #-2]", "[%eval #-1]", "[%eval #-1]"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(first_eval(moves[i]), evals[i]) << moves[i].san;
+  for (const PgnMove& m : moves) EXPECT_TRUE(m.nags.empty()) << m.san;
+  // The forced position's line starts with its one move, then the line after it.
+  ASSERT_GE(a.analysis.positions[1].line.size(), 2u);
+  EXPECT_EQ(a.analysis.positions[1].line[0], moves[1].move);
+  EXPECT_EQ(a.analysis.positions[1].line[1], a.analysis.positions[2].line[0]);
+  // A game that ends on a forced position has the position after its move searched for it.
+  EXPECT_EQ(first_eval(annotate(fen + "1... Rc3 *").game.moves.moves[0]), "[%eval #-2]");
+}
+
+TEST(Annotate, ScoresAreWrittenAsPawnsForWhiteMatesAndProvenWins) {
+  const struct {
+    int score;
+    Color turn;
+    const char* text;
+  } cases[] = {
+      {-5, WHITE, "-0.05"},
+      {-123, BLACK, "1.23"},
+      {0, BLACK, "0.00"},
+      {-MATE_SCORE + 3, BLACK, "#2"},
+      {MATE_SCORE - 1, BLACK, "#-1"},
+      {MATE_RANGE, WHITE, "#68"},
+      // The tables' wins, however near or far, read as one large figure, no evaluation above it.
+      {TB_WIN_SCORE - 1, WHITE, "100.00"},
+      {TB_RANGE, BLACK, "-100.00"},
+      {-TB_WIN_SCORE + 40, BLACK, "100.00"},
+      {TB_RANGE - 1, WHITE, "99.99"},
+      {-12345, WHITE, "-99.99"},
+      {9999, WHITE, "99.99"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval_text(c.score, c.turn), c.text) << c.score << " " << int(c.turn);
 }
 
 struct CommandRun {
@@ -226,6 +280,58 @@ TEST(Annotate, ATablebaseDrawThrownAwayIsABlunderWithTheTables) {
   EXPECT_NE(tables.out.find("(1... Ke5 { [%eval 0.00] }"), std::string::npos) << tables.out;
 }
 
+// The numbers of the SVG's curve: one "x,y" pair a point.
+std::vector<std::pair<double, double>> curve_points(const std::string& svg) {
+  const std::string start = "class=\"evaluation\"";
+  const size_t at = svg.find("points=\"", svg.find(start));
+  std::istringstream points(svg.substr(at + 8, svg.find('"', at + 8) - at - 8));
+  std::vector<std::pair<double, double>> pairs;
+  std::string pair;
+  while (points >> pair) pairs.emplace_back(std::stod(pair), std::stod(pair.substr(pair.find(',') + 1)));
+  return pairs;
+}
+
+// The tables loaded for one test: they are the process's, so they go again at its end.
+struct LoadedTables {
+  LoadedTables() { EXPECT_GT(load_tablebases(KELVARIN_SYZYGY_DATA).largest, 0); }
+  ~LoadedTables() { load_tablebases(""); }
+};
+
+TEST(Annotate, ATablebaseWinReadsAsAProvenWinAndItsLossIsABlunder) {
+  if (!tablebases_supported()) GTEST_SKIP() << "built without the tablebase library";
+  const LoadedTables tables;
+  // Won for White by the tables, far from any mate the search sees, until the queen is given away.
+  const Annotated a = annotate("[FEN \"8/8/8/4k3/8/8/3QK3/8 w - - 0 1\"]\n1. Qd3 Ke6 2. Qd5+ Kxd5 1/2-1/2");
+  const std::vector<PgnMove>& moves = a.game.moves.moves;
+  EXPECT_EQ(first_eval(moves[0]), "[%eval 100.00]");
+  EXPECT_EQ(first_eval(moves[1]), "[%eval 100.00]");
+  EXPECT_EQ(first_eval(moves[2]), "[%eval 0.00]");
+  EXPECT_EQ(first_eval(moves[3]), "[%eval 0.00]");
+  EXPECT_EQ(moves[2].nags, std::vector<int>{4});
+  const PgnLine* line = better_line(moves[2]);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(first_eval(line->moves.front()), "[%eval 100.00]");
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(a.analysis.white_expected(i), 1.0) << i;
+  EXPECT_EQ(a.analysis.white_expected(3), 0.5);
+  // Black's moves lost nothing that was not lost already; White's blunder lost the capped 10 pawns.
+  EXPECT_NEAR(a.analysis.players[BLACK].accuracy(), 100.0, 0.01);
+  EXPECT_EQ(a.analysis.players[WHITE].average_centipawn_loss(), MAX_CENTIPAWN_LOSS / 2.0);
+  const auto points = curve_points(game_graph(a.game, a.analysis));
+  ASSERT_EQ(points.size(), 5u);
+  EXPECT_EQ(points[1].second, points[0].second);
+  EXPECT_EQ(points[2].second, points[0].second);
+  EXPECT_GT(points[3].second, points[0].second);
+  EXPECT_EQ(points[4].second, points[3].second);
+
+  // Where the search finds the mate it is written as one, tables or not, and a slower mate is no loss.
+  const Annotated mate = annotate("[FEN \"7k/8/6K1/8/8/8/8/1Q6 w - - 0 1\"]\n1. Qb2+ Kg8 2. Qb8# 1-0");
+  // Mated at White's next move, whoever is to move.
+  EXPECT_EQ(first_eval(mate.game.moves.moves[0]), "[%eval #1]");
+  EXPECT_EQ(first_eval(mate.game.moves.moves[1]), "[%eval #1]");
+  for (const PgnMove& m : mate.game.moves.moves) EXPECT_TRUE(m.nags.empty()) << m.san;
+  EXPECT_NEAR(mate.analysis.players[WHITE].accuracy(), 100.0, 0.01);
+}
+
 // The players' figures in the comment that annotate writes before the first move.
 struct CommentFigures {
   int counts[3];
@@ -333,17 +439,24 @@ TEST(Annotate, TheSummaryTableAndJsonByTheLetter) {
             "  ]\n"
             "}\n");
   EXPECT_EQ(summary_json({}, "K"), "{\n  \"analyst\": \"K\",\n  \"games\": [],\n  \"players\": []\n}\n");
-}
-
-// The numbers of the SVG's curve: one "x,y" pair a point.
-std::vector<std::pair<double, double>> curve_points(const std::string& svg) {
-  const std::string start = "class=\"evaluation\"";
-  const size_t at = svg.find("points=\"", svg.find(start));
-  std::istringstream points(svg.substr(at + 8, svg.find('"', at + 8) - at - 8));
-  std::vector<std::pair<double, double>> pairs;
-  std::string pair;
-  while (points >> pair) pairs.emplace_back(std::stod(pair), std::stod(pair.substr(pair.find(',') + 1)));
-  return pairs;
+#ifndef _WIN32
+  // Without a temporary folder the rows wait in memory, to the same summary.
+  const std::string table = summary_table(games, "K"), json = summary_json(games, "K");
+  const char* saved = std::getenv("TMPDIR");
+  const std::string kept = saved ? saved : "";
+  setenv("TMPDIR", "/nonexistent/kelvarin", 1);
+  {
+    Summary summary("K");
+    EXPECT_TRUE(summary.folder().empty());
+  }
+  EXPECT_EQ(summary_table(games, "K"), table);
+  EXPECT_EQ(summary_json(games, "K"), json);
+  if (saved) {
+    setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+#endif
 }
 
 TEST(Annotate, TheGraphHasAPointAPositionAndADotAMarkedMove) {
@@ -390,6 +503,10 @@ TEST(Annotate, ReportsThatCannotBeWrittenAreToldBeforeAnyGameIsSearched) {
       {{"--graph", folder / "plain/graphs"}, "cannot make the folder '" + folder / "plain/graphs" + "': Not a directory"},
       {{"--summary", folder / "missing/summary.txt"}, "cannot write into '" + folder / "missing" + "'"},
       {{"--json", folder.path()}, "'" + folder.path() + "' is a folder"},
+#ifdef __linux__
+      // A folder that is there but takes no file, whoever runs the test.
+      {{"--graph", "/proc/self"}, "cannot write into '/proc/self': "},
+#endif
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"--nodes", "500", "-o", folder / "out.pgn"};
@@ -456,5 +573,160 @@ TEST(Annotate, AGameOfAThousandMoves) {
   EXPECT_EQ(curve_points(file_text(folder / "0001-Long-Game.svg")).size(), 2001u);
   EXPECT_NE(file_text(folder / "summary.json").find("\"plies\": 2000"), std::string::npos);
 }
+
+#ifndef _WIN32
+// The program annotating in a process of its own, its games from a file, its
+// standard output a pipe the test reads, its standard error a file.
+class AnnotateProcess {
+ public:
+  AnnotateProcess(const std::vector<std::string>& words, const std::string& errors) {
+    std::vector<std::string> command = engine_command();
+    command.push_back("annotate");
+    command.insert(command.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int null = open("/dev/null", O_RDONLY), err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(null, 0);
+      dup2(out[1], 1);
+      dup2(err, 2);
+      close(out[0]);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    out_ = out[0];
+  }
+  ~AnnotateProcess() {
+    close_output();
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  AnnotateProcess(const AnnotateProcess&) = delete;
+  AnnotateProcess& operator=(const AnnotateProcess&) = delete;
+
+  // Reads the output until some more has come, or to its end, or until the time is up.
+  void read_output(bool to_the_end, int timeout_ms) {
+    const size_t before = output.size();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while ((to_the_end || output.size() == before) && out_ >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{out_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return;
+      char chunk[4096];
+      const ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n <= 0) return;
+      output.append(chunk, size_t(n));
+    }
+  }
+  void close_output() {
+    if (out_ >= 0) close(out_);
+    out_ = -1;
+  }
+  void interrupt() const { kill(pid_, SIGINT); }
+  // The exit status, or -1 when the program did not exit by itself in time.
+  int wait_exit(int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 10) {
+      int status;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+
+  std::string output;
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+// The games of a PGN text, each read to its end.
+size_t whole_games(const std::string& pgn) {
+  std::istringstream in(pgn);
+  PgnReader reader(in);
+  size_t games = 0;
+  while (std::optional<PgnGame> game = reader.next()) {
+    EXPECT_FALSE(game->error) << "game " << games + 1 << " is cut short";
+    ++games;
+  }
+  return games;
+}
+
+// Many games, the short ones first: the first is done in moments, the last long after.
+std::string many_games() {
+  std::string games = fixture("hand_written.pgn");
+  for (int i = 0; i < 8; ++i) games.append("\n").append(fixture("xboard_match.pgn"));
+  return games;
+}
+
+// A run stopped by Ctrl-C or by a reader that went away: the games written before are whole,
+// the reports hold exactly them, nothing is left half written, and the exit status says why.
+TEST(Annotate, AnInterruptOrAClosedOutputMidRunLeavesWholeGamesAndReports) {
+  if (engine_runs_through_another_program()) GTEST_SKIP() << "the signals would go to the program it runs through";
+  const TempFolder folder;
+  write_file(folder / "games.pgn", many_games());
+  const size_t total = whole_games(many_games());
+  const struct {
+    bool interrupt;
+    int status;
+    std::string message;
+  } cases[] = {
+      {true, 130, "kelvarin annotate: interrupted; the "},
+      {false, 1, "kelvarin annotate: the output could not be written after "},
+  };
+  for (const auto& c : cases) {
+    const std::string reports = folder / (c.interrupt ? "interrupted" : "closed");
+    std::filesystem::create_directory(reports);
+    AnnotateProcess child({"--nodes", "50000", "--jobs", "2", "--summary", reports + "/summary.txt", "--json",
+                         reports + "/summary.json", "--graph", reports, folder / "games.pgn"},
+                          folder / "errors.txt");
+    child.read_output(false, 300000);
+    ASSERT_FALSE(child.output.empty()) << "no game written: " << file_text(folder / "errors.txt");
+    if (c.interrupt) {
+      child.interrupt();
+      child.read_output(true, 300000);
+    } else {
+      child.close_output();
+    }
+    EXPECT_EQ(child.wait_exit(300000), c.status);
+    const std::string errors = file_text(folder / "errors.txt");
+    const size_t at = errors.find(c.message);
+    ASSERT_NE(at, std::string::npos) << errors;
+    const size_t written = std::stoul(errors.substr(at + c.message.size()));
+    EXPECT_GE(written, 1u);
+    EXPECT_LT(written, total) << "the run was to be stopped long before its end";
+    if (c.interrupt) {
+      EXPECT_EQ(whole_games(child.output), written) << child.output;
+    }
+    const std::string table = file_text(reports + "/summary.txt");
+    EXPECT_NE(table.find(": " + std::to_string(written) + (written == 1 ? " game." : " games.")), std::string::npos)
+        << table;
+    const std::string json = file_text(reports + "/summary.json");
+    EXPECT_EQ(count_of(json, "\"complete\": "), written) << json;
+    EXPECT_TRUE(json.ends_with("}\n")) << json;
+    size_t graphs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(reports)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.find(".part"), std::string::npos) << name << " left half written";
+      graphs += name.ends_with(".svg");
+    }
+    EXPECT_EQ(graphs, written);
+  }
+}
+#else
+TEST(Annotate, AnInterruptOrAClosedOutputMidRunLeavesWholeGamesAndReports) {
+  GTEST_SKIP() << "drives the program through POSIX signals and pipes: run by the Linux tests";
+}
+#endif
 
 }  // namespace
