@@ -1,9 +1,9 @@
 /* Put before Fathom's tbprobe.c as tools/windows.sh compiles it for Windows:
    the engine hands the library its folders in UTF-8, as the GUI sends them,
    and the library opens its tables with CreateFile, which on Windows reads a
-   name in the system's code page; a folder such as C:\tablas\é would not be
-   found. Its calls go here instead, to the wide-character CreateFileW. C, as
-   the library is. */
+   name in the system's code page, where a folder whose name has an accented
+   letter may not be found. Its calls go here instead, to the wide-character
+   CreateFileW. C, as the library is. */
 #ifndef KELVARIN_FATHOM_UTF8_FILES_H
 #define KELVARIN_FATHOM_UTF8_FILES_H
 
