@@ -2,11 +2,13 @@
 # The Windows x86-64 engine, cross-built on Debian with mingw-w64 and run
 # under wine.
 #   build  kelvarin.exe for x86-64-v2 in build-win/ (with the unit tests) and
-#          for x86-64-v3 in build-win-v3/; each must print the bench
-#          signature README.md gives
+#          for x86-64-v3 in build-win-v3/, with Syzygy tablebases through
+#          Fathom built from Debian's source package (build-win/fathom/);
+#          each must print the bench signature README.md gives
 #   test   build, then the unit tests under wine (ctest in build-win/), then
 #          the protocol tests of a Linux build (build-win-drive/) against
-#          build-win/kelvarin.exe through wine
+#          build-win/kelvarin.exe through wine, then one session given to
+#          both engines, whose answers must agree (tools/windows_session.sh)
 #   pgo    build, then both levels again, profile-guided: an instrumented
 #          engine (build-win-train/, build-win-train-v3/) runs the bench and
 #          the perft self-test under wine, and build-win-pgo/ and
@@ -15,8 +17,9 @@
 #          a Linux build of the same level by the same GCC
 #          (build-win-native/, build-win-native-v3/), in alternating runs:
 #          figures, not a test
-# It installs the cross compiler, wine and GoogleTest's sources as the other
-# scripts install what they need. The number of build and test jobs is
+# It installs the cross compiler, wine, GoogleTest's sources and dpkg-dev
+# (which unpacks Fathom's source) as the other scripts install what they
+# need, and lists Debian 12's source packages for apt where none are. The number of build and test jobs is
 # CMAKE_BUILD_PARALLEL_LEVEL, else 4.
 # Usage: tools/windows.sh build|test|pgo|speed [runs for speed, default 5]
 set -euo pipefail
@@ -106,6 +109,8 @@ if [ "$mode" = test ]; then
   suites=$(sed -n 's/^KELVARIN_DRIVEN_ELSEWHERE(\(.*\))$/\1.*/p' tests/windows_skipped_test.cpp | tr '\n' ':')
   KELVARIN_ENGINE="$wine $PWD/build-win/kelvarin.exe" \
     build-win-drive/tests/kelvarin_tests --gtest_filter="${suites}EvalCommand.*" --gtest_brief=1
+  echo "== one session given to build-win/kelvarin.exe and to build-win-drive/kelvarin"
+  tools/windows_session.sh build-win/kelvarin.exe build-win-drive/kelvarin
 fi
 
 if [ "$mode" = pgo ]; then
