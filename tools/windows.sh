@@ -9,6 +9,9 @@
 #          the protocol tests of a Linux build (build-win-drive/) against
 #          build-win/kelvarin.exe through wine, then one session given to
 #          both engines, whose answers must agree (tools/windows_session.sh)
+#   gui    build, then two games of build-win/kelvarin.exe against itself
+#          under wine inside XBoard through PolyGlot, headless under Xvfb
+#          (tools/xboard_games.sh, in build-win/xboard/)
 #   pgo    build, then both levels again, profile-guided: an instrumented
 #          engine (build-win-train/, build-win-train-v3/) runs the bench and
 #          the perft self-test under wine, and build-win-pgo/ and
@@ -21,14 +24,14 @@
 # (which unpacks Fathom's source) as the other scripts install what they
 # need, and lists Debian 12's source packages for apt where none are. The number of build and test jobs is
 # CMAKE_BUILD_PARALLEL_LEVEL, else 4.
-# Usage: tools/windows.sh build|test|pgo|speed [runs for speed, default 5]
+# Usage: tools/windows.sh build|test|gui|pgo|speed [runs for speed, default 5]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
 case $mode in
-  build | test | pgo | speed) ;;
-  *) echo "usage: $0 build|test|pgo|speed [runs]" >&2; exit 2 ;;
+  build | test | gui | pgo | speed) ;;
+  *) echo "usage: $0 build|test|gui|pgo|speed [runs]" >&2; exit 2 ;;
 esac
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
 export WINEDEBUG=-all
@@ -111,6 +114,11 @@ if [ "$mode" = test ]; then
     build-win-drive/tests/kelvarin_tests --gtest_filter="${suites}EvalCommand.*" --gtest_brief=1
   echo "== one session given to build-win/kelvarin.exe and to build-win-drive/kelvarin"
   tools/windows_session.sh build-win/kelvarin.exe build-win-drive/kelvarin
+fi
+
+if [ "$mode" = gui ]; then
+  tools/install-deps.sh xboard polyglot xvfb xauth
+  KELVARIN_RUNNER=$wine tools/xboard_games.sh build-win/kelvarin.exe build-win/xboard
 fi
 
 if [ "$mode" = pgo ]; then
