@@ -43,34 +43,9 @@ signature=$(sed -n 's/^Bench signature: `\([0-9]*\)`.*/\1/p' README.md)
 # The first run of wine makes its prefix, which takes a while; later runs start in a fraction of a second.
 "$wine" cmd /c exit >/dev/null 2>&1 || true
 
-# Fathom, the tablebase probing library, from Debian's source package, as a
-# static library for the mingw target in build-win/fathom/: Debian builds no
-# Windows one. Its one source file is compiled with Debian's flags, and with
-# src/platform/fathom_utf8_files.h before it, which has it open its tables
-# by UTF-8 names as the GUI sends them rather than in the system's code page.
+# Fathom, the tablebase library, built for the target from Debian's source.
 fathom=$PWD/build-win/fathom
-fathom_build() {
-  [ -f "$fathom/libfathom.a" ] && [ "$fathom/libfathom.a" -nt src/platform/fathom_utf8_files.h ] && return
-  if [ ! -f "$fathom/src/tbprobe.c" ]; then
-    # apt-get source needs the index of the source packages: Debian 12's main, where none is listed.
-    if ! grep -rqs -e '^deb-src' -e '^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-      local as_root=()
-      [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-      # Signed by the key Debian's own list names, which apt wants alike for the one address.
-      printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' 'Components: main' \
-        'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
-        "${as_root[@]}" tee /etc/apt/sources.list.d/kelvarin-deb-src.sources >/dev/null
-      "${as_root[@]}" apt-get update -qq
-    fi
-    rm -rf "$fathom" && mkdir -p "$fathom/unpacked"
-    (cd "$fathom/unpacked" && apt-get source -qq fathom >/dev/null 2>&1)
-    mv "$fathom"/unpacked/fathom-*/src "$fathom/src"
-    rm -rf "$fathom/unpacked"
-  fi
-  x86_64-w64-mingw32-gcc-posix -std=gnu99 -O2 -Wall -DTB_NO_THREADS -DTB_NO_HW_POP_COUNT \
-    -include "$PWD/src/platform/fathom_utf8_files.h" -I"$fathom/src" -c "$fathom/src/tbprobe.c" -o "$fathom/tbprobe.o"
-  x86_64-w64-mingw32-ar rcs "$fathom/libfathom.a" "$fathom/tbprobe.o"
-}
+tools/windows_fathom.sh "$fathom"
 
 windows_build() {
   local dir=$1 arch=$2
@@ -88,7 +63,6 @@ windows_build() {
   echo "$dir/kelvarin.exe ($arch): signature = $got"
 }
 
-fathom_build
 windows_build build-win x86-64-v2 -DKELVARIN_GTEST_SOURCES=/usr/src/googletest
 windows_build build-win-v3 x86-64-v3 -DKELVARIN_TESTS=OFF
 for exe in build-win/kelvarin.exe build-win-v3/kelvarin.exe; do
