@@ -101,9 +101,13 @@ class LinkFolder {
   LinkFolder() = default;
   LinkFolder(const LinkFolder&) = delete;
   LinkFolder& operator=(const LinkFolder&) = delete;
-  // The library's tables are unmapped first: Windows removes no mapped file.
+  // The library's tables are unmapped first, as Windows removes no mapped
+  // file; what the library says of the unmapping goes nowhere.
   ~LinkFolder() {
-    if (!path_.empty()) init_library("");
+    if (!path_.empty()) {
+      const platform::StandardStreamsSilenced silenced;
+      init_library("");
+    }
     remove();
   }
 
