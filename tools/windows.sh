@@ -2,14 +2,20 @@
 # The Windows x86-64 engine, cross-built on Debian with mingw-w64 and run
 # under wine.
 #   build  kelvarin.exe for x86-64-v2 in build-win/ (with the unit tests) and
-#          for x86-64-v3 in build-win-v3/; each must print the bench
-#          signature README.md gives
+#          for x86-64-v3 in build-win-v3/, with Syzygy tablebases through
+#          Fathom built from Debian's source package (build-win/fathom/);
+#          each must print the bench signature README.md gives
 #   test   build, then the unit tests under wine (ctest in build-win/), then
 #          the protocol tests of a Linux build (build-win-drive/) against
-#          build-win/kelvarin.exe through wine
+#          build-win/kelvarin.exe through wine, then one session given to
+#          both engines, whose answers must agree (tools/windows_session.sh)
 #   quick  test for x86-64-v2 alone, as the test command runs it; the
-#          protocol tests are those of the Linux test program that
-#          KELVARIN_WINDOWS_DRIVER names, where it names one, instead
+#          protocol tests and the session are those of the Linux test program
+#          and engine that KELVARIN_WINDOWS_DRIVER names (its build folder's
+#          tests/kelvarin_tests), where it names one, instead
+#   gui    build, then two games of build-win/kelvarin.exe against itself
+#          under wine inside XBoard through PolyGlot, headless under Xvfb
+#          (tools/xboard_games.sh, in build-win/xboard/)
 #   pgo    build, then both levels again, profile-guided: an instrumented
 #          engine (build-win-train/, build-win-train-v3/) runs the bench and
 #          the perft self-test under wine, and build-win-pgo/ and
@@ -18,27 +24,33 @@
 #          a Linux build of the same level by the same GCC
 #          (build-win-native/, build-win-native-v3/), in alternating runs:
 #          figures, not a test
-# It installs the cross compiler, wine and GoogleTest's sources as the other
-# scripts install what they need. The number of build and test jobs is
+# It installs the cross compiler, wine, GoogleTest's sources and dpkg-dev
+# (which unpacks Fathom's source) as the other scripts install what they
+# need, and lists Debian 12's source packages for apt where none are. The number of build and test jobs is
 # CMAKE_BUILD_PARALLEL_LEVEL, else 4.
-# Usage: tools/windows.sh build|test|quick|pgo|speed [runs for speed, default 5]
+# Usage: tools/windows.sh build|test|quick|gui|pgo|speed [runs for speed, default 5]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
 case $mode in
-  build | test | quick | pgo | speed) ;;
-  *) echo "usage: $0 build|test|quick|pgo|speed [runs]" >&2; exit 2 ;;
+  build | test | quick | gui | pgo | speed) ;;
+  *) echo "usage: $0 build|test|quick|gui|pgo|speed [runs]" >&2; exit 2 ;;
 esac
 . tools/cross_common.sh
 jobs=$cross_jobs
-cross_windows_setup googletest libgtest-dev
+cross_windows_setup googletest libgtest-dev dpkg-dev
 wine=$cross_wine
+
+# Fathom, the tablebase library, built for the target from Debian's source.
+fathom=$PWD/build-win/fathom
+tools/windows_fathom.sh "$fathom"
 
 windows_build() {
   local dir=$1 arch=$2
   shift 2
-  cross_build "$dir" cmake/mingw-w64-x86_64.cmake "$arch" -DKELVARIN_SYZYGY=OFF "$@"
+  cross_build "$dir" cmake/mingw-w64-x86_64.cmake "$arch" -DKELVARIN_SYZYGY=ON \
+    -DFATHOM_INCLUDE_DIR="$fathom/src" -DFATHOM_LIBRARY="$fathom/libfathom.a" "$@"
   # In quick mode CTest's bench_is_reproducible holds the signature to the README's.
   [ "$mode" = quick ] || cross_check_bench "$wine" "$dir/kelvarin.exe"
 }
@@ -74,6 +86,14 @@ if [ "$mode" = test ] || [ "$mode" = quick ]; then
   suites=$(sed -n 's/^KELVARIN_DRIVEN_ELSEWHERE(\(.*\))$/\1.*/p' tests/windows_skipped_test.cpp | tr '\n' ':')
   KELVARIN_ENGINE="$wine $PWD/build-win/kelvarin.exe" \
     "$driver" --gtest_filter="${suites}EvalCommand.*" --gtest_brief=1
+  linux_engine=$(dirname "$(dirname "$driver")")/kelvarin
+  echo "== one session given to build-win/kelvarin.exe and to $linux_engine"
+  tools/windows_session.sh build-win/kelvarin.exe "$linux_engine"
+fi
+
+if [ "$mode" = gui ]; then
+  tools/install-deps.sh xboard polyglot xvfb xauth
+  KELVARIN_RUNNER=$wine tools/xboard_games.sh build-win/kelvarin.exe build-win/xboard
 fi
 
 if [ "$mode" = pgo ]; then

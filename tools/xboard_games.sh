@@ -3,10 +3,12 @@
 # GUI, through its PolyGlot UCI adapter, headless under Xvfb, and checks that
 # both ended by the rules of chess: no illegal move, time forfeit or protocol
 # failure in XBoard's record.
+# KELVARIN_RUNNER, where set, is the command that runs the engine, such as
+# wine for the Windows one.
 # Usage: tools/xboard_games.sh path/to/kelvarin [work-directory]
 set -euo pipefail
 
-engine=$(realpath "$1")
+engine=${KELVARIN_RUNNER:+$KELVARIN_RUNNER }$(realpath "$1")
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
 cd "$work"

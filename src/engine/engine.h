@@ -86,7 +86,7 @@ class Engine {
   EngineSizes resize(EngineSizes wanted);
   const TranspositionTable& table() const { return table_; }
 
-  // Loads the Syzygy tables of the folders of `path` (separated by ':') in
+  // Loads the Syzygy tables of the folders of `path` (separated by ':', on Windows ';') in
   // place of those loaded; an empty path unloads them.
   TableLoad load_tablebases(const std::string& path);
 

@@ -19,7 +19,7 @@ struct EngineOptions : EngineConfig {
   int32_t threads = 1;             // applied at the next "isready" or "go"
   bool ponder = false;
   bool show_wdl = false;  // info lines carry "wdl W D L" after the score
-  std::string syzygy_path = "";  // folders separated by ':', loaded when set
+  std::string syzygy_path = "";  // folders separated by ':' (';' on Windows), loaded when set
 };
 
 constexpr int32_t HASH_MIN = 1, HASH_MAX = 8192;

@@ -86,6 +86,22 @@ class RegularFile {
   uint64_t size_ = 0;
 };
 
+// What separates the folders of a list the GUI gives, such as SyzygyPath:
+// ';' on Windows, where a folder's name starts with a drive and a colon, as
+// in C:\tables, and ':' elsewhere.
+char folder_list_separator();
+
+// A file's name as the engine's text, in UTF-8 as the GUI sends it, and back.
+// On Windows names are wide characters, and a narrow one would be read in
+// the system's code page, where a folder whose name has an accented letter is not found.
+std::filesystem::path path_of_text(const std::string& text);
+std::string text_of_path(const std::filesystem::path& path);
+
+// A second name `link` for the file, where the system lets a user make one:
+// a symbolic link, or on Windows, where that takes a privilege, a hard link
+// (on the same volume) or else a symbolic link. `error` says why not.
+void link_file(const std::filesystem::path& file, const std::filesystem::path& link, std::error_code& error);
+
 // A new folder of the user's alone in the system's temporary folder, its name
 // starting with `prefix`; empty, with `error` set, when none could be made.
 std::filesystem::path make_private_folder(const std::string& prefix, std::error_code& error);

@@ -148,6 +148,17 @@ bool RegularFile::read(uint64_t at, uint8_t* to, uint64_t count) const {
   return true;
 }
 
+char folder_list_separator() { return ':'; }
+
+// A name is bytes here, which the GUI's UTF-8 passes through as they are.
+std::filesystem::path path_of_text(const std::string& text) { return text; }
+
+std::string text_of_path(const std::filesystem::path& path) { return path.string(); }
+
+void link_file(const std::filesystem::path& file, const std::filesystem::path& link, std::error_code& error) {
+  std::filesystem::create_symlink(file, link, error);
+}
+
 std::filesystem::path make_private_folder(const std::string& prefix, std::error_code& error) {
   std::string name = (std::filesystem::temp_directory_path(error) / (prefix + "XXXXXX")).string();
   if (error) return {};

@@ -157,6 +157,35 @@ bool RegularFile::read(uint64_t at, uint8_t* to, uint64_t count) const {
   return true;
 }
 
+char folder_list_separator() { return ';'; }
+
+std::filesystem::path path_of_text(const std::string& text) {
+  // Longer than the system's own counts reach: no file's.
+  if (text.size() > size_t(std::numeric_limits<int>::max())) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+  std::wstring wide(size_t(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string text_of_path(const std::filesystem::path& path) {
+  const std::wstring& wide = path.native();
+  if (wide.size() > size_t(std::numeric_limits<int>::max())) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string text(size_t(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+void link_file(const std::filesystem::path& file, const std::filesystem::path& link, std::error_code& error) {
+  error.clear();
+  if (CreateHardLinkW(link.c_str(), file.c_str(), nullptr)) return;
+  // Across volumes; without the privilege only where the user turned on Windows' developer mode.
+  constexpr DWORD UNPRIVILEGED = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  if (CreateSymbolicLinkW(link.c_str(), file.c_str(), UNPRIVILEGED)) return;
+  error = std::error_code(int(GetLastError()), std::system_category());
+}
+
 std::filesystem::path make_private_folder(const std::string& prefix, std::error_code& error) {
   const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
   if (error) return {};

@@ -304,7 +304,7 @@ std::optional<TableMaterial> table_material(std::string_view name) {
 }
 
 std::string table_file_fault(const std::filesystem::path& file) {
-  const std::string name = file.stem().string();
+  const std::string name = platform::text_of_path(file.stem());
   const bool wdl = file.extension() == WDL_SUFFIX;
   const std::optional<TableMaterial> material = table_material(name);
   if (!material) return "its name is no table's";

@@ -70,7 +70,7 @@ FolderScan collect_tables(const std::filesystem::path& folder, TableFiles& wdl, 
   // Stepped with the error code: a folder that cannot be read ends the scan, never the engine.
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::filesystem::directory_entry& entry = *it;
-    const std::string name = entry.path().filename().string();
+    const std::string name = platform::text_of_path(entry.path().filename());
     const std::string_view suffix = name.size() > WDL_SUFFIX.size()
                                         ? std::string_view(name).substr(name.size() - WDL_SUFFIX.size())
                                         : std::string_view();
@@ -78,7 +78,7 @@ FolderScan collect_tables(const std::filesystem::path& folder, TableFiles& wdl, 
     const std::string stem = name.substr(0, name.size() - suffix.size());
     if (!table_material(stem)) continue;
     if (std::string fault = entry_fault(entry); !fault.empty())
-      folder_refused.push_back({entry.path().string(), std::move(fault)});
+      folder_refused.push_back({platform::text_of_path(entry.path()), std::move(fault)});
     else
       (suffix == WDL_SUFFIX ? folder_wdl : folder_dtz).emplace(stem, entry.path());
   }
@@ -90,6 +90,8 @@ FolderScan collect_tables(const std::filesystem::path& folder, TableFiles& wdl, 
   return found ? FolderScan::TABLES : FolderScan::NO_TABLES;
 }
 
+int init_library(const std::string& folders);
+
 // The folder of links that stands for the path's folders when one of them
 // holds a file the library must not open: made at such a load, removed at
 // the next load and as the program ends. Process-wide, as the library's
@@ -99,7 +101,15 @@ class LinkFolder {
   LinkFolder() = default;
   LinkFolder(const LinkFolder&) = delete;
   LinkFolder& operator=(const LinkFolder&) = delete;
-  ~LinkFolder() { remove(); }
+  // The library's tables are unmapped first, as Windows removes no mapped
+  // file; what the library says of the unmapping goes nowhere.
+  ~LinkFolder() {
+    if (!path_.empty()) {
+      const platform::StandardStreamsSilenced silenced;
+      init_library("");
+    }
+    remove();
+  }
 
   // A fresh folder with a link to each file of the maps; its name, or empty
   // when it could not be made, and fault() says why.
@@ -113,12 +123,13 @@ class LinkFolder {
       path_.clear();
       return {};
     }
-    const std::string name = path_.string();
+    const std::string name = platform::text_of_path(path_);
     for (const TableFiles* files : {&wdl, &dtz})
       for (const auto& [stem, file] : *files) {
-        std::filesystem::create_symlink(std::filesystem::absolute(file, error), path_ / file.filename(), error);
+        platform::link_file(std::filesystem::absolute(file, error), path_ / file.filename(), error);
         if (error) {
-          fault_ = "no link to '" + file.string() + "' can be made in '" + path_.string() + "': " + error.message();
+          fault_ =
+              "no link to '" + platform::text_of_path(file) + "' can be made in '" + name + "': " + error.message();
           remove();
           return {};
         }
@@ -331,30 +342,31 @@ TableLoad load_tablebases(const std::string& path) {
   TableLoad load;
   TableFiles wdl, dtz;
   std::string folders;
-  // Empty parts are left out: the library misreads them.
+  // Split as the library splits it. Empty parts are left out: the library misreads them.
+  const char separator = platform::folder_list_separator();
   for (size_t start = 0; start <= path.size();) {
-    const size_t end = std::min(path.find(':', start), path.size());
+    const size_t end = std::min(path.find(separator, start), path.size());
     const std::string folder = path.substr(start, end - start);
     start = end + 1;
     if (folder.empty()) continue;
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
+    if (!std::filesystem::is_directory(platform::path_of_text(folder), error)) {
       load.missing_folders.push_back(folder);
       continue;
     }
-    switch (collect_tables(folder, wdl, dtz, load.refused, error)) {
+    switch (collect_tables(platform::path_of_text(folder), wdl, dtz, load.refused, error)) {
       case FolderScan::UNREADABLE:
         load.unreadable_folders.push_back({folder, "it cannot be read: " + error.message()});
         break;
       case FolderScan::NO_TABLES: load.empty_folders.push_back(folder); break;
-      case FolderScan::TABLES: folders += (folders.empty() ? "" : ":") + folder; break;
+      case FolderScan::TABLES: folders += (folders.empty() ? "" : std::string(1, separator)) + folder; break;
     }
   }
   loaded_pieces = 0;
   refused_wdl.clear();
   refused_dtz.clear();
   const auto refuse = [&](TableFiles& files, TableFiles::iterator it, std::string fault) {
-    load.refused.push_back({it->second.string(), std::move(fault)});
+    load.refused.push_back({platform::text_of_path(it->second), std::move(fault)});
     (&files == &wdl ? refused_wdl : refused_dtz).push_back(*table_material(it->first));
     return files.erase(it);
   };
@@ -365,7 +377,10 @@ TableLoad load_tablebases(const std::string& path) {
     }
 
   // The library opens whatever the folders hold under a table's name: past a
-  // refusal it is given only links to the files taken.
+  // refusal it is given only links to the files taken. It lets go of the
+  // tables it has first, which may be mapped from the last links: Windows
+  // removes no mapped file.
+  init_library("");
   if (!load.refused.empty()) {
     folders = library_links.make(wdl, dtz);
     if (folders.empty()) {

@@ -81,8 +81,9 @@ struct RootTable {
 // False when the engine was built without the probing library: no table loads.
 bool tablebases_supported();
 
-// Replaces the loaded tables with those in the folders of `path`, separated by
-// ':'; an empty path unloads them. Not while a search runs.
+// Replaces the loaded tables with those in the folders of `path` (UTF-8),
+// separated as the system separates such lists (';' on Windows, else ':');
+// an empty path unloads them. Not while a search runs.
 TableLoad load_tablebases(const std::string& path);
 
 // Pieces of the largest loaded table; 0 when none is loaded.

@@ -51,6 +51,24 @@ inline std::string engine_shell_command() {
   return text;
 }
 
+// Whether the engine driven is the Windows one, run under wine.
+inline bool engine_is_windows() {
+  const std::vector<std::string> command = engine_command();
+  const std::string& program = command.back();
+  return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
+
+// The first line a shell command prints, without its line end.
+inline std::string shell_line(const std::string& command) {
+  FILE* reply = popen(command.c_str(), "r");
+  if (!reply) return {};
+  char buffer[4096];
+  std::string line = fgets(buffer, sizeof buffer, reply) ? buffer : "";
+  pclose(reply);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
 // Whether the engine driven announces the tablebase options: the tests' own
 // build may have the library where the engine driven has not.
 inline bool engine_has_tablebases() {

@@ -256,7 +256,7 @@ TEST(EngineOptions, SyzygyPathLoadsAtOnceAndNamesBadFolders) {
     int pieces;
   } cases[] = {
       {all, {"info string Syzygy: 35 win/draw/loss and 35 distance-to-zero tables, up to 4 pieces"}, 4},
-      {three + ":" + none,
+      {folder_list({three, none}),
        {"info string SyzygyPath: no tables in '" + none + "'",
         "info string Syzygy: 2 win/draw/loss and 2 distance-to-zero tables, up to 3 pieces"},
        3},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <algorithm>
 #include <sstream>
@@ -138,6 +139,10 @@ TEST_F(TablebaseProtocol, NoPathOrAnEmptyOneLeavesTheOutputAsWithoutTables) {
 // removes as it ends.
 TEST(TableFiles, EntriesThatAreNoFilesAreNamedAndNeverOpened) {
   if (!engine_has_tablebases()) GTEST_SKIP() << "built without the tablebase library";
+  if (engine_is_windows())
+    GTEST_SKIP() << "the Windows engine under wine sees a Linux named pipe, a device and a link to nothing alike, "
+                    "as no file, and keeps its links in wine's temporary folder: "
+                    "TableFiles.ADamagedTableAndAFolderAreLeftOutAndTheRestLoads is its test";
   TableFolders folders;
   folders.add("odd", {});
   folders.add("links", {});
@@ -179,6 +184,55 @@ TEST(TableFiles, EntriesThatAreNoFilesAreNamedAndNeverOpened) {
   EXPECT_TRUE(std::filesystem::is_empty(folders.path("links")));
 }
 
+// What a Windows folder can hold besides tables under a table's name: a
+// folder and a damaged file, each named and left out; the real table loads,
+// through a folder of links (on Windows hard links) that the program removes
+// as it ends, in its temporary folder: TMPDIR's, or the one wine gives.
+TEST(TableFiles, ADamagedTableAndAFolderAreLeftOutAndTheRestLoads) {
+  if (!engine_has_tablebases()) GTEST_SKIP() << "built without the tablebase library";
+  TableFolders folders;
+  folders.add("odd", {"KPvK"}, {WDL_SUFFIX});
+  folders.add("links", {});
+  const std::filesystem::path odd = folders.path("odd");
+  std::filesystem::create_directory(odd / "KNvK.rtbz");
+  std::ofstream(odd / "KRvKR.rtbw") << "no table";  // a table no probe of KPvK reaches
+  std::filesystem::path links = folders.path("links");
+  if (engine_is_windows()) {
+    const std::string wine = engine_command().front();
+    links = shell_line("'" + wine + "' winepath -u \"$('" + wine + "' cmd /c echo %TEMP% | tr -d '\\r')\"");
+    ASSERT_TRUE(std::filesystem::is_directory(links)) << links;
+  }
+  const auto link_folders = [&] {
+    std::vector<std::string> names;
+    for (const auto& folder : std::filesystem::directory_iterator(links))
+      if (starts_with(folder.path().filename().string(), "kelvarin-links-")) names.push_back(folder.path().string());
+    return names;
+  };
+  const std::vector<std::string> before = link_folders();
+  setenv("TMPDIR", folders.path("links").c_str(), 1);
+  EngineProcess engine;
+  unsetenv("TMPDIR");
+  engine.send("setoption name SyzygyPath value " + odd.string() + "\nisready");
+  const std::vector<std::string> lines = engine.read_until("readyok", 10000);
+  ASSERT_FALSE(lines.empty());
+  ASSERT_EQ(lines.back(), "readyok");
+  const std::string left_out = "info string SyzygyPath: '" + odd.string() + (engine_is_windows() ? "\\" : "/");
+  for (const std::string& wanted : {left_out + "KNvK.rtbz' left out: it is a folder, not a file",
+                                    left_out + "KRvKR.rtbw' left out: it is cut short or padded"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end()) << wanted;
+  EXPECT_TRUE(has_line_starting(lines, "info string Syzygy: 1 win/draw/loss ")) << lines[lines.size() - 2];
+  std::vector<std::string> made = link_folders();
+  EXPECT_EQ(made.size(), before.size() + 1);
+
+  engine.send("position fen 8/8/8/8/8/4k3/4P3/4K3 b - - 0 1\ngo depth 2");
+  const std::vector<std::string> search = engine.read_until("bestmove", 10000);
+  ASSERT_GE(search.size(), 2u);
+  EXPECT_GT(field(search[search.size() - 2], "tbhits"), 0) << search[search.size() - 2];
+  engine.send("quit");
+  EXPECT_EQ(engine.wait_exit(10000), 0);
+  EXPECT_EQ(link_folders(), before);
+}
+
 // A folder that cannot be read is named with the reason, not as a folder without tables.
 TEST(TableFiles, AFolderThatCannotBeReadIsNamedWithTheReason) {
   if (!engine_has_tablebases()) GTEST_SKIP() << "built without the tablebase library";
@@ -189,7 +243,8 @@ TEST(TableFiles, AFolderThatCannotBeReadIsNamedWithTheReason) {
   const std::string locked = folders.path("locked");
   std::filesystem::permissions(locked, std::filesystem::perms::none);
   EngineProcess engine;
-  engine.send("setoption name SyzygyPath value " + locked + ":" + folders.path("open") + "\nisready");
+  const char* separator = engine_is_windows() ? ";" : ":";
+  engine.send("setoption name SyzygyPath value " + locked + separator + folders.path("open") + "\nisready");
   const std::vector<std::string> lines = engine.read_until("readyok", 10000);
   std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
   ASSERT_EQ(lines.size(), 3u);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "search/tablebase.h"
 #include "search/tablebase_fixture.h"
 
@@ -99,6 +100,28 @@ TEST(TableFile, DamagedOrMisnamedFilesAreRefused) {
     EXPECT_EQ(table_file_fault(copy), c.fault);
     fs::remove(copy);
   }
+}
+
+// The check opens a file without waiting and reads none but a regular one:
+// a device (the system's null device, which a link or a path may name) is
+// opened and refused, and a table file is regular on every system.
+TEST(TableFile, OnlyARegularFileIsRead) {
+#ifdef _WIN32
+  const char* device = "NUL";
+#else
+  const char* device = "/dev/null";
+#endif
+  const platform::RegularFile null(device);
+  EXPECT_TRUE(null.opened());
+  EXPECT_FALSE(null.regular());
+  const platform::RegularFile table(repository_table("KQvK.rtbw"));
+  ASSERT_TRUE(table.regular());
+  EXPECT_EQ(table.size() % 64, 16u);
+  uint8_t magic[4] = {};
+  ASSERT_TRUE(table.read(0, magic, sizeof magic));
+  EXPECT_EQ(magic[0], 0x71);
+  EXPECT_FALSE(table.read(table.size() - 2, magic, sizeof magic));
+  EXPECT_FALSE(platform::RegularFile(repository_table("KQvK.rtbx")).opened());
 }
 
 // A refused table is named, the others load, and no probe reaches the

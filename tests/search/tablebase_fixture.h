@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 #include "search/tablebase.h"
 
 // Loads every table of the repository, and unloads them after the test: the
@@ -31,7 +32,17 @@ class TablebaseTest : public testing::Test {
   void TearDown() override { load_tablebases(""); }
 };
 
-// Folders under one fresh temporary folder, removed with it.
+// The folders joined as SyzygyPath takes them on this system.
+inline std::string folder_list(std::initializer_list<std::string> folders) {
+  std::string list;
+  const std::string separator(1, platform::folder_list_separator());
+  for (const std::string& folder : folders) list += (list.empty() ? "" : separator) + folder;
+  return list;
+}
+
+// Folders under one fresh temporary folder, removed with it. Any tables are
+// unloaded first: Windows removes no file that is mapped, and under wine the
+// removal then waits for ever.
 class TableFolders {
  public:
   TableFolders()
@@ -39,18 +50,22 @@ class TableFolders {
                                                          std::to_string(++created_))) {
     std::filesystem::create_directories(root_);
   }
-  ~TableFolders() { std::filesystem::remove_all(root_); }
+  ~TableFolders() {
+    load_tablebases("");
+    std::filesystem::remove_all(root_);
+  }
   TableFolders(const TableFolders&) = delete;
   TableFolders& operator=(const TableFolders&) = delete;
 
   // A folder holding both files of each named table, or only those with the suffixes given.
   void add(const std::string& folder, std::initializer_list<const char*> tables,
            std::initializer_list<std::string_view> suffixes = {WDL_SUFFIX, DTZ_SUFFIX}) {
-    std::filesystem::create_directories(root_ / folder);
+    const std::filesystem::path to = root_ / platform::path_of_text(folder);
+    std::filesystem::create_directories(to);
     for (const char* table : tables)
       for (const std::string_view suffix : suffixes)
         std::filesystem::copy_file(std::filesystem::path(KELVARIN_SYZYGY_DATA) / (table + std::string(suffix)),
-                                   root_ / folder / (table + std::string(suffix)));
+                                   to / (table + std::string(suffix)));
   }
   // A folder holding every file of the repository's tables with the suffix.
   void add_every(const std::string& folder, std::string_view suffix) {
@@ -59,7 +74,10 @@ class TableFolders {
       if (entry.path().extension() == suffix)
         std::filesystem::copy_file(entry.path(), root_ / folder / entry.path().filename());
   }
-  std::string path(const std::string& folder) const { return (root_ / folder).string(); }
+  // In UTF-8, as the GUI names it.
+  std::string path(const std::string& folder) const {
+    return platform::text_of_path(root_ / platform::path_of_text(folder));
+  }
 
  private:
   static inline int created_ = 0;

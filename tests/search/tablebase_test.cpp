@@ -75,7 +75,7 @@ TEST_F(TablebaseTest, SeveralFoldersAddUpAndBadOnesAreNamed) {
   const std::string three = folders.path("three"), four = folders.path("four"), none = folders.path("none");
   const std::string missing = folders.path("missing");
 
-  const TableLoad load = load_tablebases(three + "::" + missing + ":" + four + ":" + none + ":");
+  const TableLoad load = load_tablebases(folder_list({three, "", missing, four, none, ""}));
   EXPECT_EQ(load.wdl_tables, 3);
   EXPECT_EQ(load.dtz_tables, 3);
   EXPECT_EQ(load.largest, 4);
@@ -86,6 +86,68 @@ TEST_F(TablebaseTest, SeveralFoldersAddUpAndBadOnesAreNamed) {
   EXPECT_EQ(probe_wdl(b), TableResult::Loss);
   set_fen(b, "8/8/8/3k4/8/8/1P6/K7 b - - 0 1");
   EXPECT_EQ(probe_wdl(b), std::nullopt);  // KPvK is in none of the folders
+}
+
+// The list is split where the system splits such lists: on Windows at ';',
+// where a folder's name starts with a drive and a colon, elsewhere at ':'.
+TEST_F(TablebaseTest, TheListIsSplitAsTheSystemSplitsIt) {
+  TableFolders folders;
+  folders.add("a", {"KQvK"});
+  folders.add("b", {"KRvK"});
+  const std::string a = folders.path("a"), b = folders.path("b");
+#ifdef _WIN32
+  const std::string split = a + ";" + b, whole = a + ":" + b;
+#else
+  const std::string split = a + ":" + b, whole = a + ";" + b;
+#endif
+  TableLoad load = load_tablebases(split);
+  EXPECT_EQ(load.wdl_tables, 2);
+  EXPECT_TRUE(load.missing_folders.empty());
+  load = load_tablebases(whole);
+  EXPECT_EQ(load.wdl_tables, 0);
+  EXPECT_EQ(load.missing_folders, std::vector<std::string>{whole});
+}
+
+#ifdef _WIN32
+// A folder on a named drive: under wine, Z: is the root of the Linux files,
+// where the repository's tables are.
+TEST_F(TablebaseTest, AFolderOnADriveLoads) {
+  std::string folder = KELVARIN_SYZYGY_DATA;
+  if (folder.empty() || folder[0] != '/' || !std::filesystem::is_directory("Z:\\"))
+    GTEST_SKIP() << "the repository's tables are on no drive Z: (runs under wine, where Z: is the Linux root)";
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  const TableLoad load = load_tablebases(folder_list({"Z:" + folder, "Z:\\no such folder"}));
+  EXPECT_EQ(load.wdl_tables, 35);
+  EXPECT_EQ(load.missing_folders, std::vector<std::string>{"Z:\\no such folder"});
+  Board b;
+  set_fen(b, "8/8/8/3k4/8/8/1Q6/K7 b - - 0 1");
+  EXPECT_EQ(probe_wdl(b), TableResult::Loss);
+}
+#endif
+
+// The GUI sends a folder's name in UTF-8; one with a letter beyond ASCII is
+// found, and the library opens its tables (on Windows by their wide-character
+// names, not in the system's code page), also past a refused file, through
+// the folder of links.
+TEST_F(TablebaseTest, AFolderWithAnAccentedLetterLoads) {
+  TableFolders folders;
+  const std::string accented = "tabl\xC3\xA9";  // "table" with an e acute
+  folders.add(accented, {"KQvK"});
+  const std::string folder = folders.path(accented);
+  for (const bool refusal : {false, true}) {
+    SCOPED_TRACE(refusal);
+    if (refusal) {
+      std::ofstream(platform::path_of_text(folder) / "KRvK.rtbw") << "not a table";
+    }
+    const TableLoad load = load_tablebases(folder);
+    EXPECT_EQ(load.wdl_tables, 1);
+    EXPECT_EQ(load.refused.size(), refusal ? 1u : 0u);
+    EXPECT_TRUE(load.link_fault.empty()) << load.link_fault;
+    Board b;
+    set_fen(b, "8/8/8/3k4/8/8/1Q6/K7 b - - 0 1");
+    EXPECT_EQ(probe_wdl(b), TableResult::Loss);
+    ASSERT_TRUE(probe_root(b));
+  }
 }
 
 // Many keep only the win/draw/loss files: the root is then ranked by those,
@@ -146,7 +208,7 @@ TEST_F(TablebaseTest, ADistanceFileWithoutItsWinDrawLossFileIsNotCounted) {
 TEST_F(TablebaseTest, AnEmptyOrBadPathUnloads) {
   Board b;
   set_fen(b, "8/8/8/3k4/8/8/1Q6/K7 b - - 0 1");
-  for (const std::string path : {"", "/no/such/folder", ":"}) {
+  for (const std::string& path : {std::string(), std::string("/no/such/folder"), folder_list({"", ""})}) {
     SCOPED_TRACE(path);
     load_tablebases(KELVARIN_SYZYGY_DATA);
     ASSERT_EQ(probe_wdl(b), TableResult::Loss);
