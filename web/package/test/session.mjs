@@ -49,7 +49,8 @@ export function startProgram(command, args, environment = {}) {
     rest = parts.pop();
     for (const line of parts) lines.add(line);
   });
-  const ended = new Promise(resolve => child.on('exit', code => resolve(code)));
+  // 'close', not 'exit': by then every byte of the output has been read.
+  const ended = new Promise(resolve => child.on('close', code => resolve(code)));
   return {
     lines,
     ended,
