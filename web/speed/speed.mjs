@@ -3,7 +3,7 @@
 // the time from start to "uciok", and the size of each .wasm, plain and
 // gzipped. Figures to read, not a test.
 // Usage: node web/speed/speed.mjs [RUNS] (each bench RUNS times, best kept)
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFileSync, statSync, existsSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
@@ -15,12 +15,16 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 const packageFolder = path.join(root, 'build-web/package');
 const bin = path.join(packageFolder, 'bin/kelvarin.js');
 const native = path.resolve(root, process.env.KELVARIN_NATIVE ?? 'build/kelvarin');
-const browserProgram = process.env.KELVARIN_CHROMIUM ?? 'chromium';
+const browserProgram = process.env.KELVARIN_CHROMIUM ?? execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 const runs = Number(process.argv[2] ?? 1);
 const flavours = ['threads', 'single'];
 
 // The bench's nodes per second from its last line, "N nodes M nps".
-const benchSpeed = lines => Number(lines.findLast(line => / nps$/.test(line)).split(' ')[2]);
+const benchSpeed = (lines, where = 'node') => {
+  const last = lines.findLast(line => / nps$/.test(line));
+  if (!last) throw new Error(`${where}: no bench figures in: ${lines.slice(-3).join(' | ')}`);
+  return Number(last.split(' ')[2]);
+};
 
 function runProgram(command, args, environment = {}, input = null, until = null) {
   return new Promise((resolve, reject) => {
@@ -115,11 +119,12 @@ for (const flavour of flavours) {
 const server = await serve();
 const browser = await chromium.launch({ executablePath: browserProgram, headless: true });
 const page = await browser.newPage();
+if (process.env.KELVARIN_SPEED_DEBUG) page.on('console', message => console.error('page:', message.type(), message.text()));
 await page.goto(`http://127.0.0.1:${server.address().port}/`);
 await page.waitForFunction(() => typeof window.startUp === 'function');
 const version = browser.version();
 for (const flavour of flavours) {
-  const nps = await best(runs, async () => benchSpeed(await page.evaluate(f => window.bench(f), flavour)));
+  const nps = await best(runs, async () => benchSpeed(await page.evaluate(f => window.bench(f), flavour), `Chromium, ${flavour}`));
   const startUp = await fastest(3, () => page.evaluate(f => window.startUp(f), flavour));
   row(`Chromium ${version}, ${flavour}`, nps, startUp, 'start-up: from startEngine()');
 }

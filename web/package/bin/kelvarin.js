@@ -17,5 +17,6 @@ if (process.argv.length <= 2) {
   input.on('line', line => engine.send(line));
   input.on('close', () => engine.endInput());
 }
-const code = await engine.exited;
-process.exit(code ?? 1);
+process.exitCode = (await engine.exited) ?? 1;
+// A pipe that the reader has let fill holds the last lines back: they go first.
+process.stdout.write('', () => process.exit());
