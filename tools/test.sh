@@ -6,8 +6,10 @@
 # portable Release engine alone, as built where GoogleTest and the tablebase
 # library cannot be found; the same suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; the threaded tests under ThreadSanitizer; the
-# Windows engine under wine and the arm64 engine under qemu; and a minute of
-# fuzzing the command loop. The last line is the verdict over
+# Windows engine under wine and the arm64 engine under qemu; a minute of
+# fuzzing the command loop; and the WebAssembly engine's two flavours with
+# their npm package's tests under node and the analysis page's in a headless
+# browser (tools/web.sh). The last line is the verdict over
 # every stage: each build's tests passed, failed and skipped, the bench
 # signature and the fuzzing; a stage that fails ends the run, and the verdict
 # names it.
@@ -169,3 +171,13 @@ begin_stage "the fuzzing"
 mkdir -p build-fuzz
 CXX=$checker tools/fuzz.sh 60 | tee build-fuzz/fuzz_summary.txt
 verdict+=("fuzz $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' build-fuzz/fuzz_summary.txt) runs, no failure")
+
+# Both WebAssembly flavours, their bench signatures under node, and the
+# package's tests, whose protocol session is held to the release build's
+# answers.
+begin_stage "the WebAssembly engine"
+tools/web.sh build
+KELVARIN_NATIVE=build/kelvarin tools/web.sh test | tee build-web/test_summary.txt
+# Node's test runner prints its "# pass N" and "# fail N" once for the package and once for the page.
+web_count() { awk -v word="$1" '$1 == "#" && $2 == word { n += $3 } END { print n + 0 }' build-web/test_summary.txt; }
+verdict+=("web $(web_count pass) passed $(web_count fail) failed")
