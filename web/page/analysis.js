@@ -18,7 +18,7 @@ export class Analysis {
   #waiters = [];
   #name = 'the engine';
 
-  // handlers: lines(lines, running), evaluation(record), message(text).
+  // handlers: lines(lines, running, searching), evaluation(record), message(text).
   constructor(engine, handlers) {
     this.#engine = engine;
     this.#handlers = handlers;
@@ -66,7 +66,7 @@ export class Analysis {
   setPosition(fen, moves) {
     this.#position = `position fen ${fen}` + (moves.length ? ` moves ${moves.join(' ')}` : '');
     this.#lines = [];
-    this.#handlers.lines(this.#lines, this.#wanted);
+    this.#handlers.lines(this.#lines, this.#wanted, this.#searches > 0);
     this.#sync();
   }
 
@@ -83,7 +83,7 @@ export class Analysis {
   stop() {
     this.#wanted = false;
     if (this.#searches > 0) this.#engine.send('stop');
-    this.#handlers.lines(this.#lines, false);
+    this.#handlers.lines(this.#lines, false, this.#searches > 0);
   }
 
   async quit() {
@@ -128,7 +128,7 @@ export class Analysis {
     }
     if (line.startsWith('bestmove')) {
       this.#searches = Math.max(0, this.#searches - 1);
-      if (this.#searches === 0) this.#handlers.lines(this.#lines, this.#wanted);
+      if (this.#searches === 0) this.#handlers.lines(this.#lines, this.#wanted, this.#searches > 0);
       return;
     }
     const info = parseInfo(line);
@@ -145,7 +145,7 @@ export class Analysis {
 
   #takeLine(info) {
     this.#lines[(info.multipv ?? 1) - 1] = info;
-    this.#handlers.lines(this.#lines, this.#wanted);
+    this.#handlers.lines(this.#lines, this.#wanted, this.#searches > 0);
   }
 
   #learnOption(line) {

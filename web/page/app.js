@@ -138,7 +138,8 @@ $('flip').addEventListener('click', () => {
 let shownLines = null;
 let drawQueued = false;
 
-function showLines(lines, running) {
+function showLines(lines, running, searching) {
+  document.body.dataset.searching = String(searching);
   shownLines = { lines: lines.slice(), running, fen: game.fen() };
   if (drawQueued) return;
   drawQueued = true;
