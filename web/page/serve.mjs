@@ -13,6 +13,7 @@ import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { execFileSync } from 'node:child_process';
 
 const pageRoot = path.dirname(fileURLToPath(import.meta.url));
 const engineRoot = path.resolve(pageRoot, '..', '..', 'build-web', 'package');
@@ -108,7 +109,21 @@ function serve(request, response, isolated) {
   });
 }
 
+// The board and the rules come from npm, at the versions of the lock file.
+function installPagePackages() {
+  const needed = ['cm-chessboard', 'chess.js'].map(name => path.join(pageRoot, 'node_modules', name, 'package.json'));
+  if (needed.every(file => fs.existsSync(file))) return;
+  process.stdout.write("Installing the page's npm packages (npm ci)\n");
+  try {
+    execFileSync('npm', ['ci', '--omit=dev', '--no-audit', '--no-fund'], { cwd: pageRoot, stdio: 'inherit' });
+  } catch (error) {
+    process.stderr.write(`serve.mjs: npm ci in ${pageRoot} failed: ${error.message}\n`);
+    process.exit(1);
+  }
+}
+
 const { port, isolated } = readArguments(process.argv.slice(2));
+installPagePackages();
 const server = http.createServer((request, response) => serve(request, response, isolated));
 server.on('error', error => {
   process.stderr.write(`serve.mjs: ${error.message}\n`);

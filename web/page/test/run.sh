@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The analysis page's tests: the reading of the engine's text under node's
+# The analysis page's tests: the reading of the engine's text and the static
+# server under node's
 # test runner, then the page in headless Chromium (Debian's chromium, or the
 # one KELVARIN_CHROMIUM names) driven by playwright-core against the engine
 # package that tools/web.sh build made in build-web/package/. Screenshots go
@@ -27,4 +28,4 @@ if [ ! -f "$root/build-web/package/index.js" ]; then
   exit 1
 fi
 
-node --test --test-concurrency=1 test/uci.test.mjs test/browser.test.mjs
+node --test --test-concurrency=1 test/uci.test.mjs test/serve.test.mjs test/browser.test.mjs
