@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The analysis page's tests: the reading of the engine's text and the static
-# server under node's
-# test runner, then the page in headless Chromium (Debian's chromium, or the
-# one KELVARIN_CHROMIUM names) driven by playwright-core against the engine
-# package that tools/web.sh build made in build-web/package/. Screenshots go
-# to build-web/page-test/. It installs chromium, node and npm from Debian and
-# the page's npm packages (at the versions of its lock file) when missing.
+# server under node's test runner, then the page in headless Chromium
+# (Debian's chromium, or the one KELVARIN_CHROMIUM names) driven by
+# playwright-core against the engine package that tools/web.sh build made in
+# build-web/package/. Screenshots go to build-web/page-test/. It installs
+# chromium, node and npm from Debian and the page's npm packages (at the
+# versions of its lock file) when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(cd ../.. && pwd)
