@@ -10,7 +10,7 @@ export class Analysis {
   #evalReader = new EvalReader();
   #options = new Map(); // the engine's options as its reply to `uci` lists them
   #changed = new Map(); // options set since the last command to the engine
-  #position = 'position startpos';
+  #position = null; // none until the page sets one
   #sentPosition = null;
   #wanted = false; // the player wants the engine to think
   #searches = 0; // searches started whose `bestmove` has not come yet
@@ -101,7 +101,7 @@ export class Analysis {
     for (const [name, value] of this.#changed) send(`setoption name ${name} value ${value}`);
     this.#changed.clear();
     if (sizes) send('isready');
-    if (this.#position !== this.#sentPosition) {
+    if (this.#position !== null && this.#position !== this.#sentPosition) {
       send(this.#position);
       send('eval');
       this.#sentPosition = this.#position;
