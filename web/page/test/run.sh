@@ -28,4 +28,4 @@ if [ ! -f "$root/build-web/package/index.js" ]; then
   exit 1
 fi
 
-node --test --test-concurrency=1 test/uci.test.mjs test/serve.test.mjs test/browser.test.mjs
+node --test --test-concurrency=1 test/uci.test.mjs test/analysis.test.mjs test/serve.test.mjs test/browser.test.mjs
