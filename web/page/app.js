@@ -264,7 +264,9 @@ async function keepForOffline() {
         setTimeout(resolve, 5000);
       });
     }
-    const urls = [location.href, ...performance.getEntriesByType('resource').map(entry => entry.name)];
+    // The icon is the browser's own fetch, not among the page's resources.
+    const icon = document.querySelector('link[rel="icon"]').href;
+    const urls = [location.href, icon, ...performance.getEntriesByType('resource').map(entry => entry.name)];
     (registration.active ?? navigator.serviceWorker.controller)?.postMessage({ keep: urls });
   } catch (error) {
     say(`This page will not work offline: ${error.message}`);

@@ -81,12 +81,11 @@ for (const isolated of [true, false]) {
       const context = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
       page = await context.newPage();
       page.setDefaultTimeout(WAIT);
-      const heard = where => message => {
-        if (message.type() === 'error') errors.push(`${where}: ${message.text()}`);
-      };
-      page.on('console', heard('page'));
-      page.on('pageerror', error => errors.push(`page: ${error.message}`));
-      page.on('worker', worker => worker.on('console', heard(`worker ${worker.url()}`)));
+      // The page's console has its workers' messages too.
+      page.on('console', message => {
+        if (message.type() === 'error') errors.push(`${message.text()} (${message.location().url})`);
+      });
+      page.on('pageerror', error => errors.push(error.message));
       await page.goto(served.address);
       await page.waitForSelector('body[data-engine="ready"]');
     });
