@@ -26,9 +26,11 @@ function engineMoves() {
   return game.history({ verbose: true }).map(move => move.from + move.to + (move.promotion ?? ''));
 }
 
-// Shows the game's position everywhere and hands it to the engine.
-function positionChanged() {
-  board.setPosition(game.fen(), true);
+// Shows the game's position everywhere and hands it to the engine. Only a
+// move taken back is animated: a dragged move is already on the board, and a
+// loaded position is best shown at once.
+function positionChanged(animated = false) {
+  board.setPosition(game.fen(), animated);
   board.removeArrows();
   board.removeMarkers(MARKER_TYPE.square);
   const last = game.history({ verbose: true }).at(-1);
@@ -37,10 +39,20 @@ function positionChanged() {
     board.addMarker(MARKER_TYPE.square, last.to);
   }
   $('fen').value = game.fen();
-  $('pgn').value = game.pgn();
+  $('pgn').value = shownPgn();
   $('turn').textContent = gameState();
   if ($('eval-table').dataset.fen !== game.fen()) $('eval-table').replaceChildren();
   if (analysis) analysis.setPosition(startFen, engineMoves());
+}
+
+// The game's PGN without the tags chess.js fills with "unknown".
+function shownPgn() {
+  return game
+    .pgn()
+    .split('\n')
+    .filter(line => !/^\[\w+ "(\?|\?\?\?\?\.\?\?\.\?\?)"\]$/.test(line))
+    .join('\n')
+    .replace(/^\n+/, '');
 }
 
 function gameState() {
@@ -90,8 +102,16 @@ function say(text) {
   $('note').textContent = text;
 }
 
+// A FEN with its last fields left out, as EPD and many sites write it, gets
+// their usual values.
+function completeFen(text) {
+  const fields = text.trim().split(/\s+/);
+  const defaults = ['', 'w', '-', '-', '0', '1'];
+  return fields.length >= 2 && fields.length < 6 ? [...fields, ...defaults.slice(fields.length)].join(' ') : fields.join(' ');
+}
+
 $('fen-load').addEventListener('click', () => {
-  const fen = $('fen').value.trim();
+  const fen = completeFen($('fen').value);
   try {
     game.load(fen);
   } catch (error) {
@@ -124,7 +144,7 @@ $('new-game').addEventListener('click', () => {
 });
 
 $('take-back').addEventListener('click', () => {
-  if (game.undo()) positionChanged();
+  if (game.undo()) positionChanged(true);
 });
 
 $('flip').addEventListener('click', () => {

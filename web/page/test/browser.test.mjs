@@ -14,7 +14,7 @@ const pageRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..'
 const artefacts = path.resolve(pageRoot, '..', '..', 'build-web', 'page-test');
 const WAIT = 120_000;
 // 1. Nf6+ gxf6 2. Bxf7#
-const MATE_IN_TWO = 'r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1';
+const MATE_IN_TWO = 'r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 0 1';
 
 function chromiumPath() {
   if (process.env.KELVARIN_CHROMIUM) return process.env.KELVARIN_CHROMIUM;
@@ -105,7 +105,14 @@ for (const isolated of [true, false]) {
     });
 
     test('finds the mate in two of a FEN and draws its first move', async () => {
-      await page.fill('#fen', MATE_IN_TWO);
+      const notAPosition = 'r2qkb1r/pp2nppp/3p5/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1';
+      await page.fill('#fen', notAPosition);
+      await page.click('#fen-load');
+      assert.match(await page.locator('#note').textContent(), /^Not a position/);
+      assert.equal(await page.locator('#fen').inputValue(), notAPosition);
+      await page.waitForSelector('#board g[data-square="e2"][data-piece="wp"]');
+      // The last two fields may be left out.
+      await page.fill('#fen', MATE_IN_TWO.replace(/ 0 1$/, ''));
       await page.click('#fen-load');
       await page.waitForSelector('#lines .line[data-multipv="1"][data-score="mate 2"]');
       await page.waitForSelector('#board [data-arrow="d5f6"]');
@@ -119,14 +126,28 @@ for (const isolated of [true, false]) {
     test('plays a dragged move and analyses the new position', async () => {
       await drag(page, 'd5', 'f6');
       await page.waitForSelector('#board g[data-square="f6"][data-piece="wn"]');
-      assert.equal(await page.locator('#fen').inputValue(), 'r2qkb1r/pp2nppp/3p1N2/2p1N1B1/2BnP3/3P4/PPP2PPP/R2bK2R b KQkq - 2 1');
+      assert.equal(await page.locator('#fen').inputValue(), 'r2qkb1r/pp2nppp/3p1N2/2p1N1B1/2BnP3/3P4/PPP2PPP/R2bK2R b KQkq - 1 1');
       assert.match(await page.locator('#pgn').inputValue(), /1\. Nf6\+/);
       // Black is mated after its only answers: the engine sees the new position.
       await page.waitForSelector('#lines .line[data-multipv="1"][data-score="mate -1"]');
       await page.waitForSelector('#board [data-arrow="g7f6"]');
       // A drag to a square the piece cannot reach changes nothing.
       await drag(page, 'a7', 'a4');
-      assert.equal(await page.locator('#fen').inputValue(), 'r2qkb1r/pp2nppp/3p1N2/2p1N1B1/2BnP3/3P4/PPP2PPP/R2bK2R b KQkq - 2 1');
+      assert.equal(await page.locator('#fen').inputValue(), 'r2qkb1r/pp2nppp/3p1N2/2p1N1B1/2BnP3/3P4/PPP2PPP/R2bK2R b KQkq - 1 1');
+    });
+
+    test('loads a PGN and analyses where its game ends', async () => {
+      await page.fill('#pgn', '[Event "Scholar"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 *');
+      await page.click('#pgn-load');
+      assert.equal(await page.locator('#fen').inputValue(), 'r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4');
+      assert.match(await page.locator('#pgn').inputValue(), /^\[Event "Scholar"\]/);
+      await page.waitForSelector('#lines .line[data-multipv="1"][data-score="mate 1"]');
+      await page.waitForSelector('#board [data-arrow="h5f7"]');
+      // What is not a game is refused, and the game stays.
+      await page.fill('#pgn', '1. e4 e5 2. Ke3 Ke6');
+      await page.click('#pgn-load');
+      assert.match(await page.locator('#note').textContent(), /^Not a game/);
+      assert.equal(await page.locator('#fen').inputValue(), 'r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4');
     });
 
     test('stops and starts again', async () => {
