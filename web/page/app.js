@@ -140,6 +140,7 @@ $('pgn-load').addEventListener('click', () => {
 $('new-game').addEventListener('click', () => {
   game.reset();
   startFen = DEFAULT_POSITION;
+  say('');
   positionChanged();
 });
 
