@@ -1,6 +1,7 @@
 // What differs between the systems the engine runs on, behind one interface:
 // posix.cpp builds it for Linux and the other Unix systems, windows.cpp for
-// Windows. Nothing else in the engine includes a system's own headers.
+// Windows, emscripten.cpp with posix.cpp for WebAssembly. Nothing else in
+// the engine includes a system's own headers.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +63,15 @@ class InputChannel {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// A long computation's regular pause, which a search makes every few hundred
+// nodes: where the engine's threads take turns on one (WebAssembly without
+// threads), now and then the others' turn and the input's; elsewhere nothing.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+void take_turns();
+#else
+inline void take_turns() {}
+#endif
 
 // A file opened to be read at any offset, and only when it is a regular file:
 // a named pipe is opened without waiting for a writer, and then refused.

@@ -1,5 +1,6 @@
 // The platform on Linux and the other Unix systems: poll() waits for the
-// input and for a pipe that carries the notice.
+// input and for a pipe that carries the notice. WebAssembly takes the rest of
+// this file as it is.
 #ifndef _WIN32
 
 #include <fcntl.h>
@@ -26,6 +27,7 @@ namespace {
 // of them.
 constexpr uint64_t HUGE_PAGE = uint64_t(2) << 20;
 
+#ifndef __EMSCRIPTEN__
 // Waits for one of the descriptors to be readable, or without waiting for a
 // timeout of 0; false on an error other than an interruption.
 bool wait_readable(pollfd* descriptors, int count, int timeout) {
@@ -34,6 +36,7 @@ bool wait_readable(pollfd* descriptors, int count, int timeout) {
     if (errno != EINTR) return false;
   }
 }
+#endif
 
 }  // namespace
 
@@ -74,6 +77,9 @@ void* allocate_aligned(uint64_t bytes, uint64_t alignment) {
 
 void free_aligned(void* block) { std::free(block); }
 
+// WebAssembly has no descriptor to wait for: its input channel is the
+// page's (emscripten.cpp).
+#ifndef __EMSCRIPTEN__
 struct InputChannel::State {
   int input;
   // The notice is a byte in a pipe, which poll() waits for beside the input.
@@ -121,6 +127,7 @@ bool InputChannel::take_notice() {
   }
   return true;
 }
+#endif
 
 RegularFile::RegularFile(const std::filesystem::path& file)
     : handle_(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {

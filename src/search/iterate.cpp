@@ -6,6 +6,7 @@
 #include <span>
 
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 #include "search/movesort.h"
 #include "search/searcher.h"
 #include "search/wdl.h"
@@ -37,6 +38,7 @@ uint64_t SearchShared::total_tb_hits() const {
 }
 
 void Searcher::check_limits() {
+  platform::take_turns();
   const bool budget_spent = shared.limits.nodes && shared.total_nodes() >= shared.limits.nodes;
   if (!is_main()) {
     // A helper also stops at the node budget, so that it cannot overrun it
