@@ -4,6 +4,8 @@
 // evaluation's table and messages.
 import { parseInfo, isLine, EvalReader } from './uci.js';
 
+const LOG_LINES = 500;
+
 export class Analysis {
   #engine;
   #handlers;
@@ -17,6 +19,7 @@ export class Analysis {
   #lines = [];
   #waiters = [];
   #name = 'the engine';
+  #log = []; // the latest lines each way, for the player to look at
 
   // handlers: lines(lines, running, searching), evaluation(record), message(text).
   constructor(engine, handlers) {
@@ -34,6 +37,11 @@ export class Analysis {
     return this.#name;
   }
 
+  // The latest lines sent ('> ') and heard ('< '), oldest first.
+  get log() {
+    return this.#log;
+  }
+
   get running() {
     return this.#wanted;
   }
@@ -47,17 +55,17 @@ export class Analysis {
   // with each score.
   async open() {
     const uciok = this.#next(line => line === 'uciok');
-    this.#engine.send('uci');
+    this.#send('uci');
     await uciok;
-    this.#engine.send('setoption name UCI_AnalyseMode value true');
-    if (this.#options.has('UCI_ShowWDL')) this.#engine.send('setoption name UCI_ShowWDL value true');
+    this.#send('setoption name UCI_AnalyseMode value true');
+    if (this.#options.has('UCI_ShowWDL')) this.#send('setoption name UCI_ShowWDL value true');
     await this.ready();
   }
 
   // Resolves once the engine has taken every command sent so far.
   async ready() {
     const readyok = this.#next(line => line === 'readyok');
-    this.#engine.send('isready');
+    this.#send('isready');
     await readyok;
   }
 
@@ -82,7 +90,7 @@ export class Analysis {
 
   stop() {
     this.#wanted = false;
-    if (this.#searches > 0) this.#engine.send('stop');
+    if (this.#searches > 0) this.#send('stop');
     this.#handlers.lines(this.#lines, false, this.#searches > 0);
   }
 
@@ -95,7 +103,7 @@ export class Analysis {
   // first; the engine keeps the commands after it until that search has
   // answered.
   #sync() {
-    const send = command => this.#engine.send(command);
+    const send = command => this.#send(command);
     if (this.#searches > 0) send('stop');
     const sizes = this.#changed.has('Hash') || this.#changed.has('Threads');
     for (const [name, value] of this.#changed) send(`setoption name ${name} value ${value}`);
@@ -113,7 +121,18 @@ export class Analysis {
     }
   }
 
+  #note(line) {
+    this.#log.push(line);
+    if (this.#log.length > LOG_LINES) this.#log.splice(0, this.#log.length - LOG_LINES);
+  }
+
+  #send(command) {
+    this.#note(`> ${command}`);
+    this.#engine.send(command);
+  }
+
   #hear(line) {
+    this.#note(`< ${line}`);
     for (const waiter of this.#waiters.filter(w => w.test(line))) {
       this.#waiters.splice(this.#waiters.indexOf(waiter), 1);
       waiter.resolve(line);

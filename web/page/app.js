@@ -180,6 +180,7 @@ function drawLines({ lines, running, fen }) {
   $('nodes').textContent = first?.nodes !== undefined ? first.nodes.toLocaleString('en') : '–';
   $('nps').textContent = first?.nps !== undefined ? rateText(first.nps) : '–';
   $('lines').replaceChildren(...lines.filter(Boolean).map(line => lineRow(line, fen, whiteToMove)));
+  showLog();
   board.removeArrows();
   const best = first?.pv?.[0];
   if (best) board.addArrow(ARROW_TYPE.info, best.slice(0, 2), best.slice(2, 4));
@@ -217,6 +218,13 @@ function wdlBar(wdl, whiteToMove) {
   }
   return bar;
 }
+
+// The engine's log is written out only while it is open.
+function showLog() {
+  if (analysis && $('log-box').open) $('log').textContent = analysis.log.join('\n');
+}
+
+$('log-box').addEventListener('toggle', showLog);
 
 // --- The evaluation's table ------------------------------------------------
 

@@ -52,6 +52,7 @@ test('opening asks for win/draw/loss figures and learns the options', async () =
   assert.equal(analysis.name, 'Kelvarin 4.3');
   assert.deepEqual(analysis.option('Threads'), { type: 'spin', default: '1', min: 1, max: 1024 });
   assert.equal(analysis.option('SyzygyPath'), undefined);
+  assert.deepEqual(analysis.log.slice(0, 3), ['> uci', '< id name Kelvarin 4.3', '< option name Hash type spin default 16 min 1 max 8192']);
 });
 
 test('a new position while thinking stops the search and starts one on it', async () => {

@@ -61,6 +61,16 @@ async function drag(page, from, to) {
   await page.mouse.up();
 }
 
+// The engine's log, to read beside a failure.
+async function engineLog(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('log-box');
+    box.open = true;
+    box.dispatchEvent(new Event('toggle'));
+    return document.getElementById('log').textContent.split('\n').slice(-60).join('\n');
+  });
+}
+
 function nodes(page) {
   return page.locator('#nodes').textContent();
 }
@@ -90,12 +100,23 @@ for (const isolated of [true, false]) {
       await page.waitForSelector('body[data-engine="ready"]');
     });
 
+    // A failed step says what the engine was told and said last.
+    const step = (name, body) =>
+      test(name, async () => {
+        try {
+          await body();
+        } catch (error) {
+          error.message += `\nthe engine's log, its last lines:\n${await engineLog(page).catch(() => '(none)')}`;
+          throw error;
+        }
+      });
+
     after(async () => {
       await browser?.close();
       if (served) await stopServer(served.server);
     });
 
-    test('starts the flavour the headers allow and analyses the start position', async () => {
+    step('starts the flavour the headers allow and analyses the start position', async () => {
       assert.equal(await page.evaluate(() => globalThis.crossOriginIsolated), isolated);
       assert.equal(await page.locator('body').getAttribute('data-flavour'), flavour);
       assert.match(await page.locator('#flavour').textContent(), new RegExp(`^${flavour}`));
@@ -104,7 +125,7 @@ for (const isolated of [true, false]) {
       assert.match(await page.locator('#engine-state').textContent(), /^Kelvarin /);
     });
 
-    test('finds the mate in two of a FEN and draws its first move', async () => {
+    step('finds the mate in two of a FEN and draws its first move', async () => {
       const notAPosition = 'r2qkb1r/pp2nppp/3p5/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1';
       await page.fill('#fen', notAPosition);
       await page.click('#fen-load');
@@ -123,7 +144,7 @@ for (const isolated of [true, false]) {
       await page.screenshot({ path: path.join(artefacts, `${flavour}-mate-in-two.png`), fullPage: true });
     });
 
-    test('plays a dragged move and analyses the new position', async () => {
+    step('plays a dragged move and analyses the new position', async () => {
       await drag(page, 'd5', 'f6');
       await page.waitForSelector('#board g[data-square="f6"][data-piece="wn"]');
       assert.equal(await page.locator('#fen').inputValue(), 'r2qkb1r/pp2nppp/3p1N2/2p1N1B1/2BnP3/3P4/PPP2PPP/R2bK2R b KQkq - 1 1');
@@ -136,7 +157,7 @@ for (const isolated of [true, false]) {
       assert.equal(await page.locator('#fen').inputValue(), 'r2qkb1r/pp2nppp/3p1N2/2p1N1B1/2BnP3/3P4/PPP2PPP/R2bK2R b KQkq - 1 1');
     });
 
-    test('loads a PGN and analyses where its game ends', async () => {
+    step('loads a PGN and analyses where its game ends', async () => {
       await page.fill('#pgn', '[Event "Scholar"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 *');
       await page.click('#pgn-load');
       assert.equal(await page.locator('#fen').inputValue(), 'r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4');
@@ -150,7 +171,7 @@ for (const isolated of [true, false]) {
       assert.equal(await page.locator('#fen').inputValue(), 'r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4');
     });
 
-    test('stops and starts again', async () => {
+    step('stops and starts again', async () => {
       await page.click('#new-game');
       await page.waitForSelector('#lines .line');
       await page.click('#toggle');
@@ -167,14 +188,14 @@ for (const isolated of [true, false]) {
       await page.waitForSelector('#lines .line');
     });
 
-    test('shows three lines when three are asked for', async () => {
+    step('shows three lines when three are asked for', async () => {
       await page.selectOption('#multipv', '3');
       for (const k of [1, 2, 3]) await page.waitForSelector(`#lines .line[data-multipv="${k}"]`);
       assert.equal(await page.locator('#lines .line[data-multipv="4"]').count(), 0);
       await page.screenshot({ path: path.join(artefacts, `${flavour}-three-lines.png`), fullPage: true });
     });
 
-    test('works offline once loaded', async () => {
+    step('works offline once loaded', async () => {
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
       await stopServer(served.server);
       await page.reload();
