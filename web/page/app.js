@@ -160,8 +160,7 @@ let shownLines = null;
 let drawQueued = false;
 
 function showLines(lines, running, searching) {
-  document.body.dataset.searching = String(searching);
-  shownLines = { lines: lines.slice(), running, fen: game.fen() };
+  shownLines = { lines: lines.slice(), running, searching, fen: game.fen() };
   if (drawQueued) return;
   drawQueued = true;
   requestAnimationFrame(() => {
@@ -170,10 +169,12 @@ function showLines(lines, running, searching) {
   });
 }
 
-function drawLines({ lines, running, fen }) {
+// The state goes on the page with the figures it belongs to, in one frame.
+function drawLines({ lines, running, searching, fen }) {
   $('toggle').textContent = running ? 'Stop' : 'Analyse';
   $('toggle').setAttribute('aria-pressed', String(running));
   document.body.dataset.analysing = String(running);
+  document.body.dataset.searching = String(searching);
   const whiteToMove = fen.split(' ')[1] === 'w';
   const first = lines[0];
   $('depth').textContent = first ? `${first.depth}/${first.seldepth ?? first.depth}` : '–';

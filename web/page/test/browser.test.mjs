@@ -67,7 +67,7 @@ async function engineLog(page) {
     const box = document.getElementById('log-box');
     box.open = true;
     box.dispatchEvent(new Event('toggle'));
-    return document.getElementById('log').textContent.split('\n').slice(-60).join('\n');
+    return document.getElementById('log').textContent;
   });
 }
 
@@ -106,7 +106,8 @@ for (const isolated of [true, false]) {
         try {
           await body();
         } catch (error) {
-          error.message += `\nthe engine's log, its last lines:\n${await engineLog(page).catch(() => '(none)')}`;
+          const log = await engineLog(page).catch(() => '(none)');
+          error.message += `\nthe engine's log, its last lines:\n${log.split('\n').slice(-60).join('\n')}`;
           throw error;
         }
       });
@@ -193,6 +194,25 @@ for (const isolated of [true, false]) {
       for (const k of [1, 2, 3]) await page.waitForSelector(`#lines .line[data-multipv="${k}"]`);
       assert.equal(await page.locator('#lines .line[data-multipv="4"]').count(), 0);
       await page.screenshot({ path: path.join(artefacts, `${flavour}-three-lines.png`), fullPage: true });
+    });
+
+    step('takes Threads where the build has them, and Hash', async () => {
+      assert.equal(await page.locator('#threads').isDisabled(), !isolated);
+      if (isolated) {
+        await page.fill('#threads', '2');
+        await page.press('#threads', 'Tab');
+      }
+      await page.selectOption('#hash', '64');
+      // The engine goes on with three lines after the new settings.
+      await engineLog(page);
+      await page.waitForFunction(() => {
+        const log = document.getElementById('log').textContent;
+        const set = log.lastIndexOf('> setoption name Hash value 64');
+        return set >= 0 && /< info depth \d+ .*multipv 3 /.test(log.slice(set));
+      });
+      const log = await engineLog(page);
+      if (isolated) assert.match(log, /> setoption name Threads value 2\n/);
+      assert.equal(await page.locator('#note').textContent(), '');
     });
 
     step('works offline once loaded', async () => {
