@@ -45,14 +45,12 @@ function positionChanged(animated = false) {
   if (analysis) analysis.setPosition(startFen, engineMoves());
 }
 
-// The game's PGN without the tags chess.js fills with "unknown".
+// The game's PGN without the tags chess.js fills with "unknown"; nothing
+// for a game not begun.
 function shownPgn() {
-  return game
-    .pgn()
-    .split('\n')
-    .filter(line => !/^\[\w+ "(\?|\?\?\?\?\.\?\?\.\?\?)"\]$/.test(line))
-    .join('\n')
-    .replace(/^\n+/, '');
+  const known = game.pgn().split('\n').filter(line => !/^\[\w+ "(\?|\?\?\?\?\.\?\?\.\?\?)"\]$/.test(line));
+  if (game.history().length === 0 && known.join('\n') === '[Result "*"]\n *') return '';
+  return known.join('\n').replace(/^\n+/, '');
 }
 
 function gameState() {

@@ -158,6 +158,17 @@ for (const isolated of [true, false]) {
       assert.equal(await page.locator('#fen').inputValue(), 'r2qkb1r/pp2nppp/3p1N2/2p1N1B1/2BnP3/3P4/PPP2PPP/R2bK2R b KQkq - 1 1');
     });
 
+    step('promotes a pawn dragged to the last rank to the piece chosen', async () => {
+      await page.fill('#fen', '4k3/1P6/8/8/8/8/8/4K3 w - - 0 1');
+      await page.click('#fen-load');
+      await page.waitForSelector('#board g[data-square="b7"][data-piece="wp"]');
+      await drag(page, 'b7', 'b8');
+      await page.click('#board .promotion-dialog-group [data-piece="wn"]');
+      await page.waitForSelector('#board g[data-square="b8"][data-piece="wn"]');
+      assert.equal(await page.locator('#fen').inputValue(), '1N2k3/8/8/8/8/8/8/4K3 b - - 0 1');
+      assert.match(await page.locator('#pgn').inputValue(), /1\. b8=N /);
+    });
+
     step('loads a PGN and analyses where its game ends', async () => {
       await page.fill('#pgn', '[Event "Scholar"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 *');
       await page.click('#pgn-load');
