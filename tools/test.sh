@@ -5,8 +5,9 @@
 # page and the Debian package made of that build and installed; the plain
 # portable Release engine alone, as built where GoogleTest and the tablebase
 # library cannot be found; the same suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer; the threaded tests under ThreadSanitizer; and a
-# minute of fuzzing the command loop. The last line is the verdict over
+# UndefinedBehaviorSanitizer; the threaded tests under ThreadSanitizer; a
+# minute of fuzzing the command loop; and the WebAssembly engine's two
+# flavours with their npm package's tests under node (tools/web.sh). The last line is the verdict over
 # every stage: each build's tests passed, failed and skipped, the bench
 # signature and the fuzzing; a stage that fails ends the run, and the verdict
 # names it.
@@ -138,3 +139,11 @@ begin_stage "the fuzzing"
 mkdir -p build-fuzz
 CXX=$checker tools/fuzz.sh 60 | tee build-fuzz/fuzz_summary.txt
 verdict+=("fuzz $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' build-fuzz/fuzz_summary.txt) runs, no failure")
+
+# Both WebAssembly flavours, their bench signatures under node, and the
+# package's tests, whose protocol session is held to the release build's
+# answers.
+begin_stage "the WebAssembly engine"
+tools/web.sh build
+KELVARIN_NATIVE=build/kelvarin tools/web.sh test | tee build-web/test_summary.txt
+verdict+=("web $(sed -n 's/^# pass //p' build-web/test_summary.txt | head -n 1) passed, $(sed -n 's/^# fail //p' build-web/test_summary.txt | head -n 1) failed")

@@ -11,9 +11,10 @@
 #          KELVARIN_NATIVE, default build/kelvarin), then the page's browser
 #          test (web/page/test/run.sh) where there is one
 #   serve  the analysis page (web/page/serve.mjs [PORT] [--no-isolation])
-#   speed  the bench's speed of both flavours under node and in headless
-#          Chromium beside the native engine, the start-up time to uciok and
-#          the .wasm sizes: figures, not a test
+#   speed  [RUNS] the bench's speed of both flavours under node and in
+#          headless Chromium (driven by playwright-core, web/speed/) beside
+#          the native engine (KELVARIN_NATIVE, default build/kelvarin), the
+#          start-up time to uciok and the .wasm sizes: figures, not a test
 # It installs emscripten (and node where missing) as the other scripts
 # install what they need. KELVARIN_WEB_ARCH is the WebAssembly level (wasm or
 # wasm-simd128, default wasm); build and test jobs CMAKE_BUILD_PARALLEL_LEVEL,
@@ -106,6 +107,12 @@ case $mode in
     ;;
   speed)
     need_node
-    exec node web/package/speed.mjs "$@"
+    command -v "${KELVARIN_CHROMIUM:-chromium}" >/dev/null || tools/install-deps.sh chromium
+    [ -f build-web/package/package.json ] || { echo "web.sh: no build-web/package: run tools/web.sh build first" >&2; exit 1; }
+    # npm ci takes the lock file's versions; a copy of the lock it took tells when it must run again.
+    if ! cmp -s web/speed/package-lock.json web/speed/node_modules/.installed-lock.json 2>/dev/null; then
+      (cd web/speed && npm ci --no-audit --no-fund --silent && cp package-lock.json node_modules/.installed-lock.json)
+    fi
+    exec node web/speed/speed.mjs "$@"
     ;;
 esac

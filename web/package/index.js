@@ -108,6 +108,8 @@ export async function startEngine(options = {}) {
           break;
         case 'exit':
           end(message.code);
+          // Every line came before this message: the worker has no more to say.
+          worker.terminate();
           break;
       }
     });

@@ -14,6 +14,11 @@ KelvarinModule({
   print: line => parentPort.postMessage({ type: 'line', line }),
   printErr: line => parentPort.postMessage({ type: 'error', line }),
   onExit: code => parentPort.postMessage({ type: 'exit', code }),
+  // Not process.exit(), after which node may drop the lines just posted: the
+  // starter ends the thread once it has the exit message.
+  quit: (code, status) => {
+    throw status;
+  },
 }).then(
   engine => {
     parentPort.on('message', message => {
