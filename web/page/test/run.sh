@@ -28,4 +28,9 @@ if [ ! -f "$root/build-web/package/index.js" ]; then
   exit 1
 fi
 
-node --test --test-concurrency=1 test/uci.test.mjs test/analysis.test.mjs test/serve.test.mjs test/browser.test.mjs
+# One file at a time, so that the browser has the machine to itself (Debian 12's node 18 has no --test-concurrency).
+status=0
+for file in uci analysis serve browser; do
+  node --test "test/$file.test.mjs" || status=1
+done
+exit $status
