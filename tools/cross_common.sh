@@ -12,6 +12,8 @@ cross_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
 cross_windows_setup() {
   tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 cmake "$@"
   export WINEDEBUG=-all
+  # Wine names Linux files in the locale's character set: a bare environment's has no é.
+  export LC_ALL=C.UTF-8
   cross_wine=$(command -v wine64 || command -v wine)
   # The first run of wine makes its prefix, which takes a while; later runs start in a fraction of a second.
   "$cross_wine" cmd /c exit >/dev/null 2>&1 || true
