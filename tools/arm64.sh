@@ -8,7 +8,10 @@
 #   test   build, then the unit and protocol tests and the perft self-test
 #          under qemu (ctest in build-arm64/, which runs the programs through
 #          the emulator its toolchain file names)
-#   quick  test for armv8-a alone, as the test command runs it
+#   quick  test for armv8-a alone, as the test command runs it, leaving
+#          out the suites of the command loop's conversation, which run the
+#          same code on every system and are held natively (the threads',
+#          the tables', the bench's and perft's stay)
 # It installs the cross compiler, qemu, Fathom's arm64 library and
 # GoogleTest's sources as the other scripts install what they need. The
 # number of build and test jobs is CMAKE_BUILD_PARALLEL_LEVEL, else 4.
@@ -38,7 +41,10 @@ arm64_build build-arm64 armv8-a -DKELVARIN_GTEST_SOURCES=/usr/src/googletest -DK
 
 if [ "$mode" != build ]; then
   echo "== unit and protocol tests under qemu"
-  if ! (cd build-arm64 && ctest -j "$jobs" --output-on-failure >ctest.log 2>&1); then
+  left_out=()
+  [ "$mode" != quick ] ||
+    left_out=(-E '^(GuiProtocol|Annotate|Analysis|FirstIteration[A-Za-z]*|BadInput|[A-Za-z]+/AnswerLine|ScoreLines|SearchProtocol|Protocol|CommandLine|EvalText)\.')
+  if ! (cd build-arm64 && ctest -j "$jobs" "${left_out[@]}" --output-on-failure >ctest.log 2>&1); then
     tail -n 80 build-arm64/ctest.log
     exit 1
   fi
