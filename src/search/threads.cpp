@@ -101,6 +101,7 @@ void SearchThreads::start(const Board& root, const SearchLimits& limits, const S
   if (popcount(root.st->occ) <= shared_.probe_pieces) shared_.root_table = probe_root(root);
   table_.new_search();
   table_.several_writers = count() > 1;
+  table_.draw_score = settings.contempt;
   for (const auto& s : searchers_) {
     copy_position(s->board, root);
     s->nodes = 0;
