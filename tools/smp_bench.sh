@@ -19,13 +19,18 @@
 # count's) of the time to depth, the median speed-up of the time to the
 # solution over the positions both solved, the mates and best moves found, and
 # the mates found more than 20 ms later than one thread found them, or not at all.
+# A position the reference count takes less than the shortest time (-m) to
+# reach, or to solve, is left out of that median and worst: a clock that
+# counts milliseconds cannot time it, and its ratio of about 1 says nothing of
+# the threads. Such times are shown with "*".
 #
 # Usage: tools/smp_bench.sh [-t 'THREADS ...'] [-H MB] [-d DEPTH] [-x SECONDS]
-#                           [-s SUITE] [-c CPUS] [-v] [ENGINE]
+#                           [-m SECONDS] [-s SUITE] [-c CPUS] [-v] [ENGINE]
 #   -t  thread counts, the first is the reference (default '1 2 4 8 <nproc>')
 #   -H  Hash in MB (default 64)
 #   -d  depth of the bench positions (default 16); the suite's lines give theirs
 #   -x  cap of one search in seconds (default 60)
+#   -m  shortest time of the reference count that enters the ratios (default 0.1)
 #   -s  suite file (default tools/smp_suite.epd); 'none' for the bench positions only
 #   -c  CPU list for taskset, e.g. 0-7: the engine runs on those cores only
 #   -v  one line per position and count as well
@@ -40,13 +45,14 @@ usage() {
   exit 2
 }
 
-thread_counts="1 2 4 8 $(nproc)" hash=64 depth=16 cap=60 suite=$tools_dir/smp_suite.epd cpus="" verbose=0
-while getopts t:H:d:x:s:c:vh flag; do
+thread_counts="1 2 4 8 $(nproc)" hash=64 depth=16 cap=60 shortest=0.1 suite=$tools_dir/smp_suite.epd cpus="" verbose=0
+while getopts t:H:d:x:m:s:c:vh flag; do
   case $flag in
     t) thread_counts=${OPTARG//,/ } ;;
     H) hash=$OPTARG ;;
     d) depth=$OPTARG ;;
     x) cap=$OPTARG ;;
+    m) shortest=$OPTARG ;;
     s) suite=$OPTARG ;;
     c) cpus=$OPTARG ;;
     v) verbose=1 ;;
@@ -59,6 +65,7 @@ engine=${1:-build/kelvarin}
 for n in $thread_counts "$hash" "$depth" "$cap"; do
   [[ $n =~ ^[1-9][0-9]*$ ]] || { echo "smp_bench: '$n' is not a positive number" >&2; exit 2; }
 done
+[[ $shortest =~ ^[0-9]*\.?[0-9]+$ ]] || { echo "smp_bench: '$shortest' is not a time in seconds" >&2; exit 2; }
 if [[ $engine == */* ]]; then
   [ -x "$engine" ] || { echo "smp_bench: $engine is not an executable" >&2; exit 2; }
 else
@@ -70,14 +77,14 @@ command -v python3 >/dev/null || { echo "smp_bench: needs python3" >&2; exit 2; 
 # shellcheck source=tools/bench_positions.sh
 . "$tools_dir/bench_positions.sh"
 
-echo "engine: $engine; Hash $hash MB; bench positions at depth $depth; cap ${cap} s${cpus:+; cores $cpus}"
+echo "engine: $engine; Hash $hash MB; bench positions at depth $depth; cap ${cap} s; shortest ${shortest} s${cpus:+; cores $cpus}"
 echo "machine: $(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 printf '%s\n' "${bench_fens[@]}" | python3 -c '
 import queue, statistics, subprocess, sys, threading, time
 
-engine, hash_mb, bench_depth, cap, suite, cpus, verbose = sys.argv[1:8]
-counts = [int(n) for n in sys.argv[8].split()]
-cap, verbose = float(cap), verbose == "1"
+engine, hash_mb, bench_depth, cap, suite, cpus, verbose, shortest = sys.argv[1:9]
+counts = [int(n) for n in sys.argv[9].split()]
+cap, verbose, shortest = float(cap), verbose == "1", float(shortest)
 
 # name, fen, depth, best moves, mate in moves
 positions = [("bench.%02d" % (i + 1), line.strip(), int(bench_depth), [], 0)
@@ -193,6 +200,10 @@ def shown(t):
     return "%7.2f" % t if t is not None else "%7s" % (">%g" % cap)
 
 base = counts[0]
+
+def timed(t):
+    """Whether the reference count took long enough for a ratio."""
+    return t is None or t >= shortest
 print()
 print("time to depth in seconds, and the speed-up against %d thread(s)" % base)
 print("%-10s %5s " % ("position", "depth") + " ".join("%7s %6s" % ("t%d" % n, "x") for n in counts))
@@ -204,7 +215,7 @@ for name, fen, depth, best, mate in positions:
         ratio = max(t1 if t1 is not None else cap, 0.005) / max(t if t is not None else cap, 0.005)
         bound = "<" if t is None and t1 is not None else ">" if t1 is None and t is not None else " "
         row += "%s %5s%.2f" % (shown(t), bound, ratio)
-    print(row)
+    print(row + ("" if timed(t1) else "  *"))
 
 print()
 print("time to solution in seconds (- : not found within the depth or cap)")
@@ -214,7 +225,8 @@ for name, fen, depth, best, mate in positions:
         continue
     answer = "mate %d" % mate if mate else best[0]
     print("%-10s %-8s " % (name, answer) + " ".join(
-        "%7s" % ("%.2f" % results[n, name][1] if results[n, name][1] is not None else "-") for n in counts))
+        "%7s" % ("%.2f" % results[n, name][1] if results[n, name][1] is not None else "-") for n in counts) +
+        ("" if results[base, name][1] is None or timed(results[base, name][1]) else "  *"))
 
 print()
 print("%7s %14s %13s %16s %12s %12s %14s" % ("threads", "median depth x", "worst depth x", "median solution x",
@@ -225,17 +237,21 @@ for n in counts:
     ratios = []
     for p in positions:
         t1, t = results[base, p[0]][0], results[n, p[0]][0]
-        ratios.append(max(t1 if t1 is not None else cap, 0.005) / max(t if t is not None else cap, 0.005))
+        if timed(t1):
+            ratios.append(max(t1 if t1 is not None else cap, 0.005) / max(t if t is not None else cap, 0.005))
     solution = [max(results[base, p[0]][1], 0.005) / max(results[n, p[0]][1], 0.005) for p in mates + moves
-                if results[base, p[0]][1] is not None and results[n, p[0]][1] is not None]
+                if results[base, p[0]][1] is not None and timed(results[base, p[0]][1]) and
+                results[n, p[0]][1] is not None]
     found = sum(results[n, p[0]][1] is not None for p in mates)
     slower = [p[0] for p in mates if results[base, p[0]][1] is not None and
               (results[n, p[0]][1] is None or results[n, p[0]][1] > results[base, p[0]][1] + 0.02)]
-    print("%7d %14.2f %13.2f %16s %12s %12s  %s" % (
-        n, statistics.median(ratios), min(ratios),
+    print("%7d %14s %13s %16s %12s %12s  %s" % (
+        n, "%.2f" % statistics.median(ratios) if ratios else "-", "%.2f" % min(ratios) if ratios else "-",
         "%.2f" % statistics.median(solution) if solution else "-",
         "%d/%d" % (found, len(mates)),
         "%d/%d" % (sum(results[n, p[0]][1] is not None for p in moves), len(moves)),
         " ".join(slower) if slower else "none"))
-' "$engine" "$hash" "$depth" "$cap" "$suite" "$cpus" "$verbose" "$thread_counts"
+print("%d of the %d positions took the reference count long enough to enter the time-to-depth ratios" % (
+    sum(timed(results[base, p[0]][0]) for p in positions), len(positions)))
+' "$engine" "$hash" "$depth" "$cap" "$suite" "$cpus" "$verbose" "$shortest" "$thread_counts"
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"

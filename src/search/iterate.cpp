@@ -20,6 +20,18 @@ int64_t millis_since(SearchClock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SearchClock::now() - start).count();
 }
 
+// Counts its thread among those in an iteration of one depth while it lives.
+class IterationClaim {
+ public:
+  explicit IterationClaim(std::atomic<int>& count) : count_(count) { count_.fetch_add(1, std::memory_order_relaxed); }
+  ~IterationClaim() { count_.fetch_sub(1, std::memory_order_relaxed); }
+  IterationClaim(const IterationClaim&) = delete;
+  IterationClaim& operator=(const IterationClaim&) = delete;
+
+ private:
+  std::atomic<int>& count_;
+};
+
 // A mate in `moves` moves or fewer for the side to move.
 bool mates_within(int score, int moves) { return score >= MATE_SCORE - (2 * moves - 1); }
 
@@ -44,32 +56,32 @@ void Searcher::check_limits() {
     // A helper also stops at the node budget, so that it cannot overrun it
     // while the main thread waits for a core.
     if (budget_spent || shared.finished.load(std::memory_order_relaxed)) throw AbortSearch();
-    return;
+  } else {
+    const SearchSignals& signals = shared.signals;
+    if (budget_spent && budget_abort_allowed) throw AbortSearch();
+    if (time_limit && !signals.pondering && millis_since(signals.budget_start()) > time_limit) throw AbortSearch();
+    if (signals.stop) throw AbortSearch();
   }
-  const SearchSignals& signals = shared.signals;
-  if (budget_spent && budget_abort_allowed) throw AbortSearch();
-  if (time_limit && !signals.pondering && millis_since(signals.budget_start()) > time_limit) throw AbortSearch();
-  if (signals.stop) throw AbortSearch();
-  // Never with one thread: no helper completes anything.
-  const int helper_depth = shared.helper_depth.load(std::memory_order_acquire);
-  if (helper_depth && helper_depth >= searching_depth) throw IterationOvertaken();
+  // Never with one thread: nobody publishes an iteration.
+  const int completed = shared.iteration_depth.load(std::memory_order_acquire);
+  if (completed && completed >= searching_depth) throw IterationOvertaken();
 }
 
 void Searcher::publish_iteration(int depth, int lines) {
-  if (depth <= shared.helper_depth.load(std::memory_order_relaxed)) return;
-  std::lock_guard lock(shared.helper_lines_mutex);
-  if (depth <= shared.helper_depth.load(std::memory_order_relaxed)) return;
+  if (depth <= shared.iteration_depth.load(std::memory_order_relaxed)) return;
+  std::lock_guard lock(shared.iteration_lines_mutex);
+  if (depth <= shared.iteration_depth.load(std::memory_order_relaxed)) return;
   // Within the room reserved when the threads were made.
-  shared.helper_lines.assign(root_moves.begin(), root_moves.begin() + lines);
-  shared.helper_depth.store(depth, std::memory_order_release);
+  shared.iteration_lines.assign(root_moves.begin(), root_moves.begin() + lines);
+  shared.iteration_depth.store(depth, std::memory_order_release);
 }
 
-int Searcher::adopt_helper_lines(int lines) {
-  std::lock_guard lock(shared.helper_lines_mutex);
-  assert(int(shared.helper_lines.size()) == lines);
+int Searcher::adopt_iteration_lines(int lines) {
+  std::lock_guard lock(shared.iteration_lines_mutex);
+  assert(int(shared.iteration_lines.size()) == lines);
   const Move previous_best = root_moves[0].move;
   for (int k = 0; k < lines; ++k) {
-    const RootMove& line = shared.helper_lines[k];
+    const RootMove& line = shared.iteration_lines[k];
     const auto it = std::find_if(root_moves.begin() + k, root_moves.end(),
                                  [&](const RootMove& rm) { return rm.move == line.move; });
     assert(it != root_moves.end());
@@ -77,7 +89,14 @@ int Searcher::adopt_helper_lines(int lines) {
     root_moves[k] = line;
   }
   best_move_changed |= root_moves[0].move != previous_best;
-  return shared.helper_depth.load(std::memory_order_relaxed);
+  return shared.iteration_depth.load(std::memory_order_relaxed);
+}
+
+int Searcher::helper_iteration_depth(int depth, int max_depth) const {
+  const int crowd = std::max(int(shared.searchers.size()) / 2, 1);
+  int d = std::max(depth, shared.iteration_depth.load(std::memory_order_relaxed) + 1);
+  while (d < max_depth && shared.searching[d].load(std::memory_order_relaxed) >= crowd) ++d;
+  return d;
 }
 
 void Searcher::set_up_root_moves() {
@@ -294,9 +313,6 @@ SearchResult Searcher::iterate() {
   // for the allocator's lock behind a thread that waits for a core.
   windows.assign(lines, LineWindow{});
   GameState* const root = board.st;
-  // Every other helper searches one ply deeper than the main thread, so that
-  // the shared table holds deeper results when the main thread gets there.
-  const int depth_offset = is_main() ? 0 : id % 2;
 
   int completed_depth = 0;
   try {
@@ -304,7 +320,12 @@ SearchResult Searcher::iterate() {
       const bool winning_capture = completed_depth && see(board, root_moves[0].move) > 0;
       time_limit = shared.budget.for_iteration(best_move_changed, winning_capture);
       best_move_changed = false;
-      searching_depth = std::min(depth + depth_offset, max_depth);
+      // The helpers spread over the next depths, so that the shared table
+      // holds deeper results when the main thread gets there.
+      searching_depth = is_main() ? depth : helper_iteration_depth(depth, max_depth);
+      if (searching_depth > max_depth) break;
+      const IterationClaim claim(shared.searching[searching_depth]);
+      depth = searching_depth;
       try {
         for (line_index = 0; line_index < lines; ++line_index) {
           const int score = search_line(searching_depth, windows[line_index]);
@@ -312,12 +333,12 @@ SearchResult Searcher::iterate() {
           root_moves[line_index].score = table_lines ? table_line_score(root_moves[line_index].move, score) : score;
         }
       } catch (const IterationOvertaken&) {
-        // A helper got there first: its lines stand for this iteration, or
-        // for its deeper one, and the windows open around its scores.
+        // Another thread got there first: its lines stand for this
+        // iteration, or for its deeper one, and the windows open around its scores.
         while (board.st != root) undo(board);
         // The nodes left midway leave their null-move and internal-deepening marks.
         for (SearchStack& ss : stack) ss.null_child = ss.skip_null = false;
-        depth = adopt_helper_lines(lines);
+        depth = adopt_iteration_lines(lines);
         for (int k = 0; k < lines; ++k) {
           const int score = root_moves[k].score;
           windows[k] = depth >= ASPIRATION_DEPTH - 1 && std::abs(score) < TB_RANGE
@@ -329,10 +350,10 @@ SearchResult Searcher::iterate() {
       sort_lines(lines);
       completed_depth = depth;
       best_proven_anew = false;
+      // Alone, the main thread has nobody to tell.
+      if (shared.searchers.size() > 1) publish_iteration(depth, lines);
       if (is_main())
         for (int k = 0; k < lines; ++k) report_line(root_moves[k], k, depth, root_moves[k].score, Bound::Exact);
-      else
-        publish_iteration(searching_depth, lines);
       // After the report, which may have continued the line from the tables.
       last_best = root_moves[0];
       if (legal_root_moves == 1) break;

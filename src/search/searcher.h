@@ -24,8 +24,8 @@ class Searcher;
 // iterative deepening.
 struct AbortSearch {};
 
-// Thrown by the main thread's look at the limits when a helper has completed
-// the iteration it is in, or a deeper one: it takes the helper's lines.
+// Thrown by a searcher's look at the limits when another thread has
+// completed the iteration it is in, or a deeper one: it takes that thread's lines.
 struct IterationOvertaken {};
 
 // A legal move of the root, with the score and line of the last search that
@@ -54,11 +54,14 @@ struct SearchShared {
   std::vector<Searcher*> searchers;   // the main searcher first
   int probe_pieces = 0;  // the most pieces of a position the tables are asked about; 0: none
   std::optional<RootTable> root_table;  // the root's moves as the tables rank them, if they do
-  // The deepest iteration a helper completed in this search (0: none), and
+  // The deepest iteration any thread completed in this search (0: none), and
   // its lines, best first, under the lock; room for them is reserved once.
-  std::atomic<int> helper_depth{0};
-  std::mutex helper_lines_mutex;
-  std::vector<RootMove> helper_lines;
+  std::atomic<int> iteration_depth{0};
+  std::mutex iteration_lines_mutex;
+  std::vector<RootMove> iteration_lines;
+  // How many threads are in an iteration of each depth, for the helpers to
+  // spread over the depths ahead of what is complete.
+  std::atomic<int> searching[MAX_DEPTH + 1] = {};
 
   uint64_t total_nodes() const;
   uint64_t total_tb_hits() const;
@@ -215,12 +218,16 @@ class Searcher {
   // Whether an ended search answers with the last completed iteration's best
   // line: unless a line proven since has an exact score or a move of its own.
   bool answers_with_last_iteration() const;
-  // A helper's completed iteration of `depth` goes to the shared record when
-  // no other helper has completed one as deep.
+  // A completed iteration of `depth` goes to the shared record when no other
+  // thread has completed one as deep.
   void publish_iteration(int depth, int lines);
-  // The main thread takes the lines of the helper's deepest iteration, as if
-  // it had searched them, and returns its depth.
-  int adopt_helper_lines(int lines);
+  // Takes the lines of the deepest iteration another thread completed, as if
+  // this one had searched them, and returns its depth.
+  int adopt_iteration_lines(int lines);
+  // The depth of a helper's next iteration, from `depth` on: the first beyond
+  // what every thread completed that not enough others are searching yet;
+  // above max_depth when there is nothing left to search.
+  int helper_iteration_depth(int depth, int max_depth) const;
   // Reports what an ended search completed: the lines of an unfinished first
   // iteration that were searched to its end, best first; or the line it
   // answers with; or else the counts. Sorts the completed lines.

@@ -6,7 +6,7 @@
 
 SearchThreads::SearchThreads(TranspositionTable& table) : table_(table) {
   shared_.table = &table;
-  shared_.helper_lines.reserve(MAX_MOVES);
+  shared_.iteration_lines.reserve(MAX_MOVES);
   set_count(1);
 }
 
@@ -91,7 +91,8 @@ void SearchThreads::start(const Board& root, const SearchLimits& limits, const S
   shared_.draw_score[root.turn ^ 1] = settings.contempt;
   shared_.reporter = reporter;
   shared_.finished = false;
-  shared_.helper_depth = 0;
+  shared_.iteration_depth = 0;
+  for (std::atomic<int>& n : shared_.searching) n = 0;
   shared_.signals.reset(limits.ponder);
   shared_.start = shared_.signals.budget_start();
   shared_.probe_pieces = std::min(settings.syzygy_probe_limit, tablebase_pieces());
@@ -100,6 +101,7 @@ void SearchThreads::start(const Board& root, const SearchLimits& limits, const S
   if (popcount(root.st->occ) <= shared_.probe_pieces) shared_.root_table = probe_root(root);
   table_.new_search();
   table_.several_writers = count() > 1;
+  table_.draw_score = settings.contempt;
   for (const auto& s : searchers_) {
     copy_position(s->board, root);
     s->nodes = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -100,9 +101,12 @@ void TranspositionTable::store(uint64_t key, Bound bound, int depth, int score, 
     const TTEntry& old = entries[target];
     // Helpers reach the positions of another thread's deep search at every
     // depth, their quiescence searches included: a shallow bound of theirs
-    // would throw away the work the deep entry holds.
+    // would throw away the work the deep entry holds. A draw found on the
+    // way, by a repetition, is what no depth of the entry knows: in endings
+    // where every line repeats, dropping those left the searches without a
+    // table and they grew without end.
     if (several_writers && old.key_and_bound && old.generation == generation && bound != Bound::Exact &&
-        depth < old.depth)
+        depth < old.depth && std::abs(score) != draw_score)
       return;
     // The same position, or a fresh slot: a result without a move keeps the old one.
     if (!move) kept = old.move;

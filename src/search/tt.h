@@ -50,8 +50,10 @@ struct TranspositionTable {
   uint64_t bucket_count = 0;  // a power of two, or 0 before the first resize
   uint8_t generation = 0;
   // Set while several threads search: a shallower inexact result of this
-  // search then leaves a deeper entry of the same position as it is.
+  // search then leaves a deeper entry of the same position as it is, unless
+  // its score is that of a draw (plus or minus draw_score).
   bool several_writers = false;
+  int draw_score = 0;
   TTBucket* buckets = nullptr;
 
   TranspositionTable() = default;

@@ -130,29 +130,35 @@ TEST_F(TTTest, OlderInexactEntryIsReplacedFirst) {
 }
 
 // With several threads, a position's deep entry of this search survives
-// their shallow bounds; anything else replaces it as with one thread.
+// their shallow bounds, but not a shallow draw; anything else replaces it as
+// with one thread.
 TEST_F(TTTest, SameEntryReplacementUnderOneAndSeveralWriters) {
   struct Case {
     bool several_writers;
     bool older_entry;
     Bound bound;
     int depth;
+    int score;
     bool replaced;
   };
   const Case cases[] = {
-      {false, false, Bound::Lower, 2, true},  // one thread: the last result is kept
-      {true, false, Bound::Lower, 2, false},  {true, false, Bound::Upper, 0, false},
-      {true, false, Bound::Exact, 2, true},   {true, false, Bound::Lower, 9, true},
-      {true, false, Bound::Upper, 8, true},   {true, true, Bound::Lower, 2, true},
+      {false, false, Bound::Lower, 2, 50, true},  // one thread: the last result is kept
+      {true, false, Bound::Lower, 2, 50, false},  {true, false, Bound::Upper, 0, 50, false},
+      {true, false, Bound::Exact, 2, 50, true},   {true, false, Bound::Lower, 9, 50, true},
+      {true, false, Bound::Upper, 8, 50, true},   {true, true, Bound::Lower, 2, 50, true},
+      // a draw of either side, however shallow, is kept; a score near it is not
+      {true, false, Bound::Upper, 2, -25, true},  {true, false, Bound::Lower, 0, 25, true},
+      {true, false, Bound::Upper, 2, -24, false},
   };
   const uint64_t key = 0x0123456789ABCDE0;
   for (const Case& c : cases) {
     tt.clear();
     tt.new_search();
     tt.several_writers = c.several_writers;
+    tt.draw_score = 25;
     tt.store(key, Bound::Lower, 8, 100, 5, 0x0C1C);
     if (c.older_entry) tt.new_search();
-    tt.store(key, c.bound, c.depth, 50, 5, 0x0D1D);
+    tt.store(key, c.bound, c.depth, c.score, 5, 0x0D1D);
     const std::optional<TTEntry> e = tt.probe(key);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->depth, c.replaced ? c.depth : 8) << c.several_writers << c.older_entry << c.depth;
