@@ -25,7 +25,7 @@ cross_windows_setup() {
 # arm64 program, as the toolchain file does.
 # Usage: cross_arm64_setup [more packages...]
 cross_arm64_setup() {
-  tools/install-deps.sh g++-aarch64-linux-gnu qemu-user-static libfathom-dev:arm64 cmake "$@"
+  tools/install-deps.sh g++-aarch64-linux-gnu qemu-user-static libfathom-dev:arm64 libstdc++6:arm64 cmake "$@"
   cross_qemu=(qemu-aarch64-static)
 }
 
