@@ -158,8 +158,8 @@ mkdir -p build-win
 KELVARIN_WINDOWS_DRIVER=build/tests/kelvarin_tests CMAKE_BUILD_PARALLEL_LEVEL=$jobs tools/windows.sh quick |
   tee build-win/quick.log
 cross_verdict windows build-win/ctest.log
-# The protocol tests through wine, from GoogleTest's summary (a failure has ended the run).
-driven() { local count; count=$(sed -n "s/^\[  $1 *\] \([0-9]*\) tests*\.$/\1/p" build-win/quick.log); echo "${count:-0}"; }
+# The protocol tests through wine, from the summaries of GoogleTest's shares of them (a failure has ended the run).
+driven() { sed -n "s/^\[  $1 *\] \([0-9]*\) tests*\.$/\1/p" build-win/quick.log | awk '{ n += $1 } END { print n + 0 }'; }
 verdict+=("windows protocol $(driven PASSED) passed 0 failed $(driven SKIPPED) skipped")
 begin_stage "the arm64 build and tests"
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs tools/arm64.sh quick

@@ -84,8 +84,18 @@ if [ "$mode" = test ] || [ "$mode" = quick ]; then
   # The suites that windows_skipped_test.cpp names as left to this run, and
   # the eval command's, which pipes its input through a shell.
   suites=$(sed -n 's/^KELVARIN_DRIVEN_ELSEWHERE(\(.*\))$/\1.*/p' tests/windows_skipped_test.cpp | tr '\n' ':')
-  KELVARIN_ENGINE="$wine $PWD/build-win/kelvarin.exe" \
-    "$driver" --gtest_filter="${suites}EvalCommand.*" --gtest_brief=1
+  # They spend much of their time waiting on the engine, so one share of them runs on each job.
+  rm -f build-win/driven-*.log
+  export KELVARIN_ENGINE="$wine $PWD/build-win/kelvarin.exe" GTEST_TOTAL_SHARDS=$jobs
+  for ((share = 0; share < jobs; ++share)); do
+    GTEST_SHARD_INDEX=$share "$driver" --gtest_filter="${suites}EvalCommand.*" --gtest_brief=1 \
+      >"build-win/driven-$share.log" 2>&1 &
+  done
+  status=0
+  for ((share = 0; share < jobs; ++share)); do wait -n || status=1; done
+  cat build-win/driven-*.log
+  unset KELVARIN_ENGINE GTEST_TOTAL_SHARDS
+  [ "$status" -eq 0 ] || exit 1
   linux_engine=$(dirname "$(dirname "$driver")")/kelvarin
   echo "== one session given to build-win/kelvarin.exe and to $linux_engine"
   tools/windows_session.sh build-win/kelvarin.exe "$linux_engine"
