@@ -32,6 +32,8 @@ begin_stage "installing the packages"
 # The times of the stages that ran, then the verdict, the last line.
 finish() {
   local status=$?
+  # apt is never cut off in the middle of an installation.
+  [ -z "${later_packages:-}" ] || wait "$later_packages" 2>/dev/null || true
   end_stage
   [ "$status" -eq 0 ] || verdict+=("FAILED: $stage")
   printf 'times: %s' "${times[0]}"
@@ -68,10 +70,21 @@ run_tests() {
 
 tools/install-deps.sh cmake make g++ clang-19 llvm-19 libclang-rt-19-dev libfathom-dev libgtest-dev xboard \
   polyglot xvfb xauth stockfish dpkg-dev file groff-base man-db parallel pgn-extract libxml2-utils
-# The cross builds' compilers, wine and qemu, Fathom's arm64 library (with
-# the arm64 architecture added to dpkg's) and GoogleTest's sources.
+# The later stages' packages: the cross builds' compilers, wine and qemu,
+# Fathom's arm64 library and Debian's arm64 C++ library (with the arm64
+# architecture added to dpkg's), GoogleTest's sources, emscripten, node with
+# npm, and chromium. They download and unpack while the native builds
+# compile, which on 2 processors hides minutes; those stages wait for them.
+later_log=$(mktemp)
 tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user-static \
-  libfathom-dev:arm64 googletest
+  libfathom-dev:arm64 libstdc++6:arm64 googletest emscripten nodejs npm chromium >"$later_log" 2>&1 &
+later_packages=$!
+# Ends the run, with the installation's log, unless the later stages' packages were installed.
+await_later_packages() {
+  [ -n "$later_packages" ] || return 0
+  wait "$later_packages" || { cat "$later_log"; exit 1; }
+  later_packages=
+}
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # The checking builds (the sanitizers' and the fuzzer's) use clang 19, which
 # compiles the suite with AddressSanitizer in less than half GCC's time; the
@@ -154,6 +167,7 @@ cross_verdict() {
   verdict+=("$1 $((total - failed - skipped)) passed $failed failed $skipped skipped")
 }
 begin_stage "the Windows build and tests"
+await_later_packages
 mkdir -p build-win
 KELVARIN_WINDOWS_DRIVER=build/tests/kelvarin_tests CMAKE_BUILD_PARALLEL_LEVEL=$jobs tools/windows.sh quick |
   tee build-win/quick.log
