@@ -53,7 +53,7 @@ constexpr const char ANNOTATE_USAGE[] =
     "  --jobs N          games analysed side by side (default: the processors)\n"
     "  --threads N       search threads per game (default 1)\n"
     "  --hash MB         transposition table per game, in megabytes (default 16)\n"
-    "  --syzygy PATH     Syzygy tablebase folders, separated by ':'\n"
+    "  --syzygy PATH     Syzygy tablebase folders, separated by ':' (';' on Windows)\n"
     "  --multipv N       lines searched a position; a marked move gets them all\n"
     "                    as variations (default 1)\n"
     "  --skip N          leave the first N plies unmarked, as book moves (default 0)\n"
