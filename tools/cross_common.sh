@@ -15,6 +15,8 @@ cross_windows_setup() {
   # Wine names Linux files in the locale's character set: a bare environment's has no é.
   export LC_ALL=C.UTF-8
   cross_wine=$(command -v wine64 || command -v wine)
+  # One wine server for the whole run: a test started just as the last one's server shut down failed at once.
+  wineserver -p 60
   # The first run of wine makes its prefix, which takes a while; later runs start in a fraction of a second.
   "$cross_wine" cmd /c exit >/dev/null 2>&1 || true
 }

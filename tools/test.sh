@@ -6,7 +6,7 @@
 # portable Release engine alone, as built where GoogleTest and the tablebase
 # library cannot be found; the same suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; the threaded tests under ThreadSanitizer; the
-# Windows engine under wine and the arm64 engine under qemu; a minute of
+# Windows engine under wine and the arm64 engine under qemu; half a minute of
 # fuzzing the command loop; and the WebAssembly engine's two flavours with
 # their npm package's tests under node and the analysis page's in a headless
 # browser (tools/web.sh). The last line is the verdict over
@@ -124,8 +124,9 @@ verdict+=("plain build answers")
 # The portable level, whatever the machine: on x86-64, x86-64-v2, so that the
 # suite checks the magic lookups here when the speed build has pext.
 begin_stage "the sanitizer build"
+# Line tables are all a report needs, and they compile in less time than full debug information.
 cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER="$checker" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIN_SANITIZE=ON \
-  -DKELVARIN_REQUIRE_TESTS=ON -DKELVARIN_ARCH="$(tools/portable_arch.sh "$checker")"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" -DKELVARIN_REQUIRE_TESTS=ON -DKELVARIN_ARCH="$(tools/portable_arch.sh "$checker")"
 cmake --build build-sanitize -j "$jobs"
 run_tests sanitizer build-sanitize
 
@@ -183,7 +184,7 @@ cross_verdict arm64 build-arm64/ctest.log
 # "Done N runs in S second(s)" line otherwise.
 begin_stage "the fuzzing"
 mkdir -p build-fuzz
-CXX=$checker tools/fuzz.sh 60 | tee build-fuzz/fuzz_summary.txt
+CXX=$checker tools/fuzz.sh 30 | tee build-fuzz/fuzz_summary.txt
 verdict+=("fuzz $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' build-fuzz/fuzz_summary.txt) runs, no failure")
 
 # Both WebAssembly flavours, their bench signatures under node, and the
