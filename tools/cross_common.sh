@@ -18,7 +18,7 @@ cross_windows_setup() {
   # One wine server for the whole run: a test started just as the last one's server shut down failed at once.
   # The server needs its prefix's folder, which wine fills in at its first run.
   mkdir -p "${WINEPREFIX:-$HOME/.wine}"
-  wineserver -p 60
+  wineserver -p 60 || true  # a server already running serves the run instead
   # The first run of wine makes its prefix, which takes a while; later runs start in a fraction of a second.
   "$cross_wine" cmd /c exit >/dev/null 2>&1 || true
 }
