@@ -76,8 +76,12 @@ tools/install-deps.sh cmake make g++ clang-19 llvm-19 libclang-rt-19-dev libfath
 # npm, and chromium. They download and unpack while the native builds
 # compile, which on 2 processors hides minutes; those stages wait for them.
 later_log=$(mktemp)
-tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user-static \
-  libfathom-dev:arm64 libstdc++6:arm64 googletest emscripten nodejs npm chromium >"$later_log" 2>&1 &
+later=(g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user-static libfathom-dev:arm64
+  libstdc++6:arm64 googletest emscripten chromium)
+# A node installed otherwise (with its own npm) is kept: Debian's npm would not install beside it.
+command -v node >/dev/null || later+=(nodejs)
+command -v npm >/dev/null || later+=(npm)
+tools/install-deps.sh "${later[@]}" >"$later_log" 2>&1 &
 later_packages=$!
 # Ends the run, with the installation's log, unless the later stages' packages were installed.
 await_later_packages() {
