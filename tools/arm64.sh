@@ -9,9 +9,9 @@
 #          under qemu (ctest in build-arm64/, which runs the programs through
 #          the emulator its toolchain file names)
 #   quick  test for armv8-a alone, as the test command runs it, leaving
-#          out the suites of the command loop's conversation, which run the
-#          same code on every system and are held natively (the threads',
-#          the tables', the bench's and perft's stay)
+#          out (unbuilt) the test files of the command loop's conversation,
+#          which run the same code on every system and are held natively
+#          (the threads', the tables', perft's stay), with the bench run once
 # It installs the cross compiler, qemu, Fathom's arm64 library and
 # GoogleTest's sources as the other scripts install what they need. The
 # number of build and test jobs is CMAKE_BUILD_PARALLEL_LEVEL, else 4.
@@ -36,15 +36,18 @@ arm64_build() {
   [ "$mode" = quick ] || cross_check_bench "${cross_qemu[@]}" "$dir/kelvarin"
 }
 
-arm64_build build-arm64 armv8-a -DKELVARIN_GTEST_SOURCES=/usr/src/googletest -DKELVARIN_REQUIRE_TESTS=ON
+test_files=(-DKELVARIN_TEST_FILES=)  # a quick run's list must not stay in the cache
+if [ "$mode" = quick ]; then
+  conversation='^front/(gui_protocol|annotate|analysis|first_iteration_protocol|bad_input|score_lines_protocol|search_protocol|protocol|command_line|eval_text)_test\.cpp$|^search/first_iteration_test\.cpp$'
+  test_files=("-DKELVARIN_TEST_FILES=$(cd tests && find . -name '*_test.cpp' | sed 's|^\./||' | grep -vE "$conversation" | sort | paste -sd ';')")
+fi
+arm64_build build-arm64 armv8-a -DKELVARIN_GTEST_SOURCES=/usr/src/googletest -DKELVARIN_REQUIRE_TESTS=ON "${test_files[@]}"
 [ "$mode" = quick ] || arm64_build build-arm64-v82 armv8.2-a -DKELVARIN_TESTS=OFF
 
 if [ "$mode" != build ]; then
   echo "== unit and protocol tests under qemu"
-  left_out=()
-  [ "$mode" != quick ] ||
-    left_out=(-E '^(GuiProtocol|Annotate|Analysis|FirstIteration[A-Za-z]*|BadInput|[A-Za-z]+/AnswerLine|ScoreLines|SearchProtocol|Protocol|CommandLine|EvalText)\.')
-  if ! (cd build-arm64 && ctest -j "$jobs" "${left_out[@]}" --output-on-failure >ctest.log 2>&1); then
+  once=$([ "$mode" != quick ] || echo 1)
+  if ! (cd build-arm64 && KELVARIN_BENCH_ONCE=$once ctest -j "$jobs" --output-on-failure >ctest.log 2>&1); then
     tail -n 80 build-arm64/ctest.log
     exit 1
   fi

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Runs the bench twice and fails unless both runs print the same output apart
+# Runs the bench twice (see KELVARIN_BENCH_ONCE) and fails unless both runs print the same output apart
 # from the times and speeds: the same info lines and the same signature, which
 # must also be the one README.md gives, so that a change to the search says so
 # there. With a second argument, writes the signature line to that file, so
 # that builds can be compared with each other.
 # KELVARIN_RUNNER names a program to run the engine with, such as wine.
+# KELVARIN_BENCH_ONCE=1 runs it once: under an emulator, where a run is slow
+# and the signature is what is in question, the native builds having shown
+# that two runs agree.
 # Usage: tools/check_bench.sh path/to/kelvarin [signature-file]
 set -euo pipefail
 
@@ -14,7 +17,11 @@ readme=$(dirname "$0")/../README.md
 strip_times() { sed -e 's/ time [0-9]*/ time/' -e 's/ nps [0-9]*/ nps/' -e 's/^time = .*/time =/' -e 's/^\([0-9]*\) nodes [0-9]* nps$/\1 nodes nps/'; }
 
 first=$("${runner[@]}" "$engine" bench | strip_times)
-second=$("${runner[@]}" "$engine" bench | strip_times)
+if [ "${KELVARIN_BENCH_ONCE:-}" = 1 ]; then
+  second=$first
+else
+  second=$("${runner[@]}" "$engine" bench | strip_times)
+fi
 
 signature=$(sed -n 's/^signature = //p' <<<"$first")
 [ -n "$signature" ] || { echo "no signature line" >&2; exit 1; }
@@ -27,7 +34,7 @@ if [ "$first" != "$second" ]; then
   diff <(echo "$first") <(echo "$second") >&2 || true
   exit 1
 fi
-echo "signature = $signature (twice)"
+[ "${KELVARIN_BENCH_ONCE:-}" = 1 ] || echo "signature = $signature (twice)"
 [ $# -lt 2 ] || echo "signature = $signature" >"$2"
 
 documented=$(sed -n 's/^Bench signature: `\([0-9]*\)`.*/\1/p' "$readme")

@@ -7,7 +7,8 @@ cross_signature=$(sed -n 's/^Bench signature: `\([0-9]*\)`.*/\1/p' README.md)
 cross_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
 
 # Installs the mingw-w64 compiler and wine with the packages named, and sets
-# cross_wine to the wine that runs a 64-bit .exe.
+# cross_wine to the wine that runs a 64-bit .exe. cross_windows_stop ends the
+# wine server it started, if it started one.
 # Usage: cross_windows_setup [more packages...]
 cross_windows_setup() {
   tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 cmake "$@"
@@ -18,9 +19,17 @@ cross_windows_setup() {
   # One wine server for the whole run: a test started just as the last one's server shut down failed at once.
   # The server needs its prefix's folder, which wine fills in at its first run.
   mkdir -p "${WINEPREFIX:-$HOME/.wine}"
-  wineserver -p 60 || true  # a server already running serves the run instead
+  # A server already running (exit status 2) serves the run instead, and is left running.
+  cross_wine_server_started=
+  ! wineserver -p 60 || cross_wine_server_started=1
   # The first run of wine makes its prefix, which takes a while; later runs start in a fraction of a second.
   "$cross_wine" cmd /c exit >/dev/null 2>&1 || true
+}
+
+# Ends the wine server cross_windows_setup started, and with it wine's
+# services, which would otherwise outlive the run.
+cross_windows_stop() {
+  [ -z "${cross_wine_server_started:-}" ] || wineserver -k || true
 }
 
 # Installs the aarch64 compiler, qemu and Fathom's arm64 library (with

@@ -47,6 +47,7 @@ git archive HEAD | tar -xf - -C "$source"
 cd "$source"
 . tools/cross_common.sh
 cross_windows_setup
+trap 'cross_windows_stop; rm -rf "$scratch"' EXIT
 cross_arm64_setup
 staging=$scratch/dist
 mkdir "$staging"

@@ -9,7 +9,8 @@
 #          the protocol tests of a Linux build (build-win-drive/) against
 #          build-win/kelvarin.exe through wine, then one session given to
 #          both engines, whose answers must agree (tools/windows_session.sh)
-#   quick  test for x86-64-v2 alone, as the test command runs it; the
+#   quick  test for x86-64-v2 alone, as the test command runs it, with the
+#          bench run once; the
 #          protocol tests and the session are those of the Linux test program
 #          and engine that KELVARIN_WINDOWS_DRIVER names (its build folder's
 #          tests/kelvarin_tests), where it names one, instead
@@ -40,6 +41,7 @@ esac
 . tools/cross_common.sh
 jobs=$cross_jobs
 cross_windows_setup googletest libgtest-dev dpkg-dev
+trap cross_windows_stop EXIT
 wine=$cross_wine
 
 # Fathom, the tablebase library, built for the target from Debian's source.
@@ -68,7 +70,8 @@ done
 
 if [ "$mode" = test ] || [ "$mode" = quick ]; then
   echo "== unit tests under wine"
-  if ! (cd build-win && ctest -j "$jobs" --output-on-failure >ctest.log 2>&1); then
+  once=$([ "$mode" != quick ] || echo 1)
+  if ! (cd build-win && KELVARIN_BENCH_ONCE=$once ctest -j "$jobs" --output-on-failure >ctest.log 2>&1); then
     tail -n 80 build-win/ctest.log
     exit 1
   fi

@@ -1,6 +1,7 @@
 // The real program as a child process, driven over pipes like a GUI drives it.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -24,8 +25,9 @@ class EngineProcess {
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    int to_child[2], from_child[2];
-    if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe");
+    int to_child[2], from_child[2], exec_failed[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0 || pipe2(exec_failed, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe");
     pid_ = fork();
     if (pid_ == 0) {
       if (address_space) {
@@ -37,12 +39,21 @@ class EngineProcess {
       close(to_child[1]);
       close(from_child[0]);
       execvp(argv[0], argv.data());
+      const char failed = 1;
+      (void)!write(exec_failed[1], &failed, 1);
       _exit(127);
     }
     close(to_child[0]);
     close(from_child[1]);
     in_ = to_child[1];
     out_ = from_child[0];
+    // The pipe closes unwritten at a successful exec: a program that cannot be
+    // run fails the test by its name, instead of as a conversation cut short.
+    close(exec_failed[1]);
+    char failed;
+    const bool ran = read(exec_failed[0], &failed, 1) == 0;
+    close(exec_failed[0]);
+    if (!ran) throw std::runtime_error("cannot run the engine " + command.front());
   }
 
   ~EngineProcess() {
