@@ -16,14 +16,18 @@ cross_windows_setup() {
   # Wine names Linux files in the locale's character set: a bare environment's has no é.
   export LC_ALL=C.UTF-8
   cross_wine=$(command -v wine64 || command -v wine)
-  # One wine server for the whole run: a test started just as the last one's server shut down failed at once.
-  # The server needs its prefix's folder, which wine fills in at its first run.
-  mkdir -p "${WINEPREFIX:-$HOME/.wine}"
+  # Wine's first run makes its prefix, and its services go on setting it up
+  # after that run has returned: a test started meanwhile failed at once,
+  # without a word. So a new prefix is made first and its server waited for.
+  local prefix=${WINEPREFIX:-$HOME/.wine}
+  if [ ! -e "$prefix/system.reg" ]; then
+    "$cross_wine" wineboot --init >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+  # One wine server for the whole run, so that no test starts as the last one's server shuts down.
   # A server already running (exit status 2) serves the run instead, and is left running.
   cross_wine_server_started=
   ! wineserver -p 60 || cross_wine_server_started=1
-  # The first run of wine makes its prefix, which takes a while; later runs start in a fraction of a second.
-  "$cross_wine" cmd /c exit >/dev/null 2>&1 || true
 }
 
 # Ends the wine server cross_windows_setup started, and with it wine's
