@@ -28,6 +28,9 @@ cross_windows_setup() {
   # A server already running (exit status 2) serves the run instead, and is left running.
   cross_wine_server_started=
   ! wineserver -p 60 || cross_wine_server_started=1
+  # The first program a server runs starts wine's services, which keep its
+  # output open: a test's would never reach its end for the reader.
+  "$cross_wine" cmd /c exit >/dev/null 2>&1 || true
 }
 
 # Ends the wine server cross_windows_setup started, and with it wine's

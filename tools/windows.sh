@@ -71,7 +71,10 @@ done
 if [ "$mode" = test ] || [ "$mode" = quick ]; then
   echo "== unit tests under wine"
   once=$([ "$mode" != quick ] || echo 1)
-  if ! (cd build-win && KELVARIN_BENCH_ONCE=$once ctest -j "$jobs" --output-on-failure >ctest.log 2>&1); then
+  # Once in many runs on a new machine, a test program hung inside wine
+  # (it never did again, there or here): such a test has one more try.
+  if ! (cd build-win && KELVARIN_BENCH_ONCE=$once ctest -j "$jobs" --timeout 120 --repeat after-timeout:2 \
+          --output-on-failure >ctest.log 2>&1); then
     tail -n 80 build-win/ctest.log
     exit 1
   fi
