@@ -101,12 +101,14 @@ void TranspositionTable::store(uint64_t key, Bound bound, int depth, int score, 
     const TTEntry& old = entries[target];
     // Helpers reach the positions of another thread's deep search at every
     // depth, their quiescence searches included: a shallow bound of theirs
-    // would throw away the work the deep entry holds. A draw found on the
-    // way, by a repetition, is what no depth of the entry knows: in endings
-    // where every line repeats, dropping those left the searches without a
-    // table and they grew without end.
+    // would throw away the work the deep entry holds. A result of some depth
+    // still replaces it, since a deep entry may be stale, from an iteration
+    // that had not yet met the repetitions below it; so does a draw found on
+    // the way, by a repetition, which no depth of the entry knows. In endings
+    // where every line repeats, keeping those entries left the searches
+    // unable to store what they found, and they grew without end.
     if (several_writers && old.key_and_bound && old.generation == generation && bound != Bound::Exact &&
-        depth < old.depth && std::abs(score) != draw_score)
+        depth < old.depth && depth <= SHALLOW_RESULT_DEPTH && std::abs(score) != draw_score)
       return;
     // The same position, or a fresh slot: a result without a move keeps the old one.
     if (!move) kept = old.move;

@@ -39,6 +39,7 @@ struct TTSlot {
 };
 
 constexpr int BUCKET_SIZE = 4;
+constexpr int SHALLOW_RESULT_DEPTH = 10;
 
 struct alignas(64) TTBucket {
   TTSlot slots[BUCKET_SIZE];
@@ -50,8 +51,9 @@ struct TranspositionTable {
   uint64_t bucket_count = 0;  // a power of two, or 0 before the first resize
   uint8_t generation = 0;
   // Set while several threads search: a shallower inexact result of this
-  // search then leaves a deeper entry of the same position as it is, unless
-  // its score is that of a draw (plus or minus draw_score).
+  // search, of SHALLOW_RESULT_DEPTH or less, then leaves a deeper entry of
+  // the same position as it is, unless its score is that of a draw (plus or
+  // minus draw_score).
   bool several_writers = false;
   int draw_score = 0;
   TTBucket* buckets = nullptr;

@@ -130,25 +130,29 @@ TEST_F(TTTest, OlderInexactEntryIsReplacedFirst) {
 }
 
 // With several threads, a position's deep entry of this search survives
-// their shallow bounds, but not a shallow draw; anything else replaces it as
-// with one thread.
+// their shallow bounds, but not a shallow draw nor a result of some depth;
+// anything else replaces it as with one thread.
 TEST_F(TTTest, SameEntryReplacementUnderOneAndSeveralWriters) {
   struct Case {
     bool several_writers;
     bool older_entry;
+    int old_depth;
     Bound bound;
     int depth;
     int score;
     bool replaced;
   };
   const Case cases[] = {
-      {false, false, Bound::Lower, 2, 50, true},  // one thread: the last result is kept
-      {true, false, Bound::Lower, 2, 50, false},  {true, false, Bound::Upper, 0, 50, false},
-      {true, false, Bound::Exact, 2, 50, true},   {true, false, Bound::Lower, 9, 50, true},
-      {true, false, Bound::Upper, 8, 50, true},   {true, true, Bound::Lower, 2, 50, true},
+      {false, false, 8, Bound::Lower, 2, 50, true},  // one thread: the last result is kept
+      {true, false, 8, Bound::Lower, 2, 50, false},  {true, false, 8, Bound::Upper, 0, 50, false},
+      {true, false, 8, Bound::Exact, 2, 50, true},   {true, false, 8, Bound::Lower, 9, 50, true},
+      {true, false, 8, Bound::Upper, 8, 50, true},   {true, true, 8, Bound::Lower, 2, 50, true},
       // a draw of either side, however shallow, is kept; a score near it is not
-      {true, false, Bound::Upper, 2, -25, true},  {true, false, Bound::Lower, 0, 25, true},
-      {true, false, Bound::Upper, 2, -24, false},
+      {true, false, 8, Bound::Upper, 2, -25, true},  {true, false, 8, Bound::Lower, 0, 25, true},
+      {true, false, 8, Bound::Upper, 2, -24, false},
+      // beyond the shallow depths a result replaces a deeper one
+      {true, false, 30, Bound::Upper, SHALLOW_RESULT_DEPTH, 50, false},
+      {true, false, 30, Bound::Upper, SHALLOW_RESULT_DEPTH + 1, 50, true},
   };
   const uint64_t key = 0x0123456789ABCDE0;
   for (const Case& c : cases) {
@@ -156,12 +160,12 @@ TEST_F(TTTest, SameEntryReplacementUnderOneAndSeveralWriters) {
     tt.new_search();
     tt.several_writers = c.several_writers;
     tt.draw_score = 25;
-    tt.store(key, Bound::Lower, 8, 100, 5, 0x0C1C);
+    tt.store(key, Bound::Lower, c.old_depth, 100, 5, 0x0C1C);
     if (c.older_entry) tt.new_search();
     tt.store(key, c.bound, c.depth, c.score, 5, 0x0D1D);
     const std::optional<TTEntry> e = tt.probe(key);
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->depth, c.replaced ? c.depth : 8) << c.several_writers << c.older_entry << c.depth;
+    EXPECT_EQ(e->depth, c.replaced ? c.depth : c.old_depth) << c.several_writers << c.older_entry << c.depth;
     EXPECT_EQ(e->move, c.replaced ? 0x0D1D : 0x0C1C) << c.several_writers << c.older_entry << c.depth;
   }
 }
