@@ -11,7 +11,8 @@
 #   quick  test for armv8-a alone, as the test command runs it, leaving
 #          out (unbuilt) the test files of the command loop's conversation,
 #          which run the same code on every system and are held natively
-#          (the threads', the tables', perft's stay), with the bench run once
+#          (the threads', the tables', perft's stay), with the bench run once,
+#          built without whole-program optimisation
 # It installs the cross compiler, qemu, Fathom's arm64 library and
 # GoogleTest's sources as the other scripts install what they need. The
 # number of build and test jobs is CMAKE_BUILD_PARALLEL_LEVEL, else 4.
@@ -41,7 +42,9 @@ if [ "$mode" = quick ]; then
   conversation='^front/(gui_protocol|annotate|analysis|first_iteration_protocol|bad_input|score_lines_protocol|search_protocol|protocol|command_line|eval_text)_test\.cpp$|^search/first_iteration_test\.cpp$'
   test_files=("-DKELVARIN_TEST_FILES=$(cd tests && find . -name '*_test.cpp' | sed 's|^\./||' | grep -vE "$conversation" | sort | paste -sd ';')")
 fi
-arm64_build build-arm64 armv8-a -DKELVARIN_GTEST_SOURCES=/usr/src/googletest -DKELVARIN_REQUIRE_TESTS=ON "${test_files[@]}"
+# Whole-program optimisation, for speed alone, would double the build's time.
+lto=-DKELVARIN_LTO=$([ "$mode" = quick ] && echo OFF || echo ON)
+arm64_build build-arm64 armv8-a -DKELVARIN_GTEST_SOURCES=/usr/src/googletest -DKELVARIN_REQUIRE_TESTS=ON "${test_files[@]}" "$lto"
 [ "$mode" = quick ] || arm64_build build-arm64-v82 armv8.2-a -DKELVARIN_TESTS=OFF
 
 if [ "$mode" != build ]; then

@@ -10,7 +10,7 @@
 #          build-win/kelvarin.exe through wine, then one session given to
 #          both engines, whose answers must agree (tools/windows_session.sh)
 #   quick  test for x86-64-v2 alone, as the test command runs it, with the
-#          bench run once; the
+#          bench run once and without whole-program optimisation; the
 #          protocol tests and the session are those of the Linux test program
 #          and engine that KELVARIN_WINDOWS_DRIVER names (its build folder's
 #          tests/kelvarin_tests), where it names one, instead
@@ -57,7 +57,9 @@ windows_build() {
   [ "$mode" = quick ] || cross_check_bench "$wine" "$dir/kelvarin.exe"
 }
 
-windows_build build-win x86-64-v2 -DKELVARIN_GTEST_SOURCES=/usr/src/googletest
+# Whole-program optimisation, for speed alone, would double the quick build's time.
+windows_build build-win x86-64-v2 -DKELVARIN_GTEST_SOURCES=/usr/src/googletest \
+  -DKELVARIN_LTO=$([ "$mode" = quick ] && echo OFF || echo ON)
 engines=(build-win/kelvarin.exe)
 if [ "$mode" != quick ]; then
   windows_build build-win-v3 x86-64-v3 -DKELVARIN_TESTS=OFF
