@@ -24,8 +24,13 @@
 # counts milliseconds cannot time it, and its ratio of about 1 says nothing of
 # the threads. Such times are shown with "*".
 #
+# With -r, each count searches the whole suite that many times, in turns
+# (every count once, then again), and each position's time is the median of
+# its runs: the threads' search differs from run to run, and one unlucky run
+# of one position would otherwise be the worst speed-up.
+#
 # Usage: tools/smp_bench.sh [-t 'THREADS ...'] [-H MB] [-d DEPTH] [-x SECONDS]
-#                           [-m SECONDS] [-s SUITE] [-c CPUS] [-v] [ENGINE]
+#                           [-m SECONDS] [-s SUITE] [-c CPUS] [-r RUNS] [-v] [ENGINE]
 #   -t  thread counts, the first is the reference (default '1 2 4 8 <nproc>')
 #   -H  Hash in MB (default 64)
 #   -d  depth of the bench positions (default 16); the suite's lines give theirs
@@ -33,6 +38,7 @@
 #   -m  shortest time of the reference count that enters the ratios (default 0.1)
 #   -s  suite file (default tools/smp_suite.epd); 'none' for the bench positions only
 #   -c  CPU list for taskset, e.g. 0-7: the engine runs on those cores only
+#   -r  runs of the suite at each count, the median of them counting (default 1)
 #   -v  one line per position and count as well
 #   ENGINE  a path, or a command on PATH or in /usr/games (default build/kelvarin)
 set -euo pipefail
@@ -45,8 +51,8 @@ usage() {
   exit 2
 }
 
-thread_counts="1 2 4 8 $(nproc)" hash=64 depth=16 cap=60 shortest=0.1 suite=$tools_dir/smp_suite.epd cpus="" verbose=0
-while getopts t:H:d:x:m:s:c:vh flag; do
+thread_counts="1 2 4 8 $(nproc)" hash=64 depth=16 cap=60 shortest=0.1 suite=$tools_dir/smp_suite.epd cpus="" verbose=0 runs=1
+while getopts t:H:d:x:m:s:c:r:vh flag; do
   case $flag in
     t) thread_counts=${OPTARG//,/ } ;;
     H) hash=$OPTARG ;;
@@ -55,6 +61,7 @@ while getopts t:H:d:x:m:s:c:vh flag; do
     m) shortest=$OPTARG ;;
     s) suite=$OPTARG ;;
     c) cpus=$OPTARG ;;
+    r) runs=$OPTARG ;;
     v) verbose=1 ;;
     *) usage ;;
   esac
@@ -62,7 +69,7 @@ done
 shift $((OPTIND - 1))
 [ $# -le 1 ] || usage
 engine=${1:-build/kelvarin}
-for n in $thread_counts "$hash" "$depth" "$cap"; do
+for n in $thread_counts "$hash" "$depth" "$cap" "$runs"; do
   [[ $n =~ ^[1-9][0-9]*$ ]] || { echo "smp_bench: '$n' is not a positive number" >&2; exit 2; }
 done
 [[ $shortest =~ ^[0-9]*\.?[0-9]+$ ]] || { echo "smp_bench: '$shortest' is not a time in seconds" >&2; exit 2; }
@@ -77,13 +84,14 @@ command -v python3 >/dev/null || { echo "smp_bench: needs python3" >&2; exit 2; 
 # shellcheck source=tools/bench_positions.sh
 . "$tools_dir/bench_positions.sh"
 
-echo "engine: $engine; Hash $hash MB; bench positions at depth $depth; cap ${cap} s; shortest ${shortest} s${cpus:+; cores $cpus}"
+echo "engine: $engine; Hash $hash MB; bench positions at depth $depth; cap ${cap} s; shortest ${shortest} s${cpus:+; cores $cpus}; $runs run(s) a count"
 echo "machine: $(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 printf '%s\n' "${bench_fens[@]}" | python3 -c '
 import queue, statistics, subprocess, sys, threading, time
 
-engine, hash_mb, bench_depth, cap, suite, cpus, verbose, shortest = sys.argv[1:9]
-counts = [int(n) for n in sys.argv[9].split()]
+engine, hash_mb, bench_depth, cap, suite, cpus, verbose, shortest, runs = sys.argv[1:10]
+counts = [int(n) for n in sys.argv[10].split()]
+runs = int(runs)
 cap, verbose, shortest = float(cap), verbose == "1", float(shortest)
 
 # name, fen, depth, best moves, mate in moves
@@ -184,17 +192,25 @@ class Engine:
         self.send("quit")
         self.p.wait()
 
-results = {}
-for n in counts:
-    e = Engine(n)
-    for name, fen, depth, best, mate in positions:
-        results[n, name] = e.search(fen, depth, best, mate)
-        if verbose:
-            t, s, c = results[n, name]
-            print("  %-10s threads %2d  depth %2d: %s  solution: %s" % (
-                name, n, depth, "%.2f s" % t if t is not None else ">%g s" % cap,
-                "%.2f s" % s if s is not None else "-"), flush=True)
-    e.quit()
+def median_time(times):
+    """The median time of the runs, a time never reached (None) counting as the longest."""
+    m = statistics.median_low([t if t is not None else float("inf") for t in times])
+    return None if m == float("inf") else m
+
+runs_of = {}
+for run in range(runs):
+    for n in counts:
+        e = Engine(n)
+        for name, fen, depth, best, mate in positions:
+            t, s, c = e.search(fen, depth, best, mate)
+            runs_of.setdefault((n, name), []).append((t, s, c))
+            if verbose:
+                print("  %-10s threads %2d  depth %2d: %s  solution: %s" % (
+                    name, n, depth, "%.2f s" % t if t is not None else ">%g s" % cap,
+                    "%.2f s" % s if s is not None else "-"), flush=True)
+        e.quit()
+results = {key: (median_time([r[0] for r in rs]), median_time([r[1] for r in rs]), any(r[2] for r in rs))
+           for key, rs in runs_of.items()}
 
 def shown(t):
     return "%7.2f" % t if t is not None else "%7s" % (">%g" % cap)
@@ -253,5 +269,5 @@ for n in counts:
         " ".join(slower) if slower else "none"))
 print("%d of the %d positions took the reference count long enough to enter the time-to-depth ratios" % (
     sum(timed(results[base, p[0]][0]) for p in positions), len(positions)))
-' "$engine" "$hash" "$depth" "$cap" "$suite" "$cpus" "$verbose" "$shortest" "$thread_counts"
+' "$engine" "$hash" "$depth" "$cap" "$suite" "$cpus" "$verbose" "$shortest" "$runs" "$thread_counts"
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"
