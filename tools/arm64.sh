@@ -28,6 +28,7 @@ esac
 . tools/cross_common.sh
 jobs=$cross_jobs
 cross_arm64_setup googletest
+cross_quick_settings "$mode"
 
 arm64_build() {
   local dir=$1 arch=$2
@@ -42,15 +43,13 @@ if [ "$mode" = quick ]; then
   conversation='^front/(gui_protocol|annotate|analysis|first_iteration_protocol|bad_input|score_lines_protocol|search_protocol|protocol|command_line|eval_text)_test\.cpp$|^search/first_iteration_test\.cpp$'
   test_files=("-DKELVARIN_TEST_FILES=$(cd tests && find . -name '*_test.cpp' | sed 's|^\./||' | grep -vE "$conversation" | sort | paste -sd ';')")
 fi
-# Whole-program optimisation, for speed alone, would double the build's time.
-lto=-DKELVARIN_LTO=$([ "$mode" = quick ] && echo OFF || echo ON)
-arm64_build build-arm64 armv8-a -DKELVARIN_GTEST_SOURCES=/usr/src/googletest -DKELVARIN_REQUIRE_TESTS=ON "${test_files[@]}" "$lto"
+arm64_build build-arm64 armv8-a -DKELVARIN_GTEST_SOURCES=/usr/src/googletest -DKELVARIN_REQUIRE_TESTS=ON "${test_files[@]}" \
+  "$cross_lto"
 [ "$mode" = quick ] || arm64_build build-arm64-v82 armv8.2-a -DKELVARIN_TESTS=OFF
 
 if [ "$mode" != build ]; then
   echo "== unit and protocol tests under qemu"
-  once=$([ "$mode" != quick ] || echo 1)
-  if ! (cd build-arm64 && KELVARIN_BENCH_ONCE=$once ctest -j "$jobs" --output-on-failure >ctest.log 2>&1); then
+  if ! (cd build-arm64 && KELVARIN_BENCH_ONCE=$cross_bench_once ctest -j "$jobs" --output-on-failure >ctest.log 2>&1); then
     tail -n 80 build-arm64/ctest.log
     exit 1
   fi

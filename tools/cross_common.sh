@@ -49,6 +49,20 @@ cross_arm64_setup() {
   cross_qemu=(qemu-aarch64-static)
 }
 
+# What the test command's quick stage leaves out for time, else kept: the
+# whole-program optimisation, which only speeds the engine up and would double
+# the build's time, and the bench's second run under the emulator, since the
+# native builds show that two runs agree. Sets cross_lto to the CMake option
+# and cross_bench_once to KELVARIN_BENCH_ONCE's value.
+# Usage: cross_quick_settings MODE
+cross_quick_settings() {
+  if [ "$1" = quick ]; then
+    cross_lto=-DKELVARIN_LTO=OFF cross_bench_once=1
+  else
+    cross_lto=-DKELVARIN_LTO=ON cross_bench_once=
+  fi
+}
+
 # Configures DIR with the toolchain file and level, the options given after
 # them added, and builds it, its log shown only when it fails (GCC warns
 # about GoogleTest's own sources).

@@ -42,6 +42,7 @@ esac
 jobs=$cross_jobs
 cross_windows_setup googletest libgtest-dev dpkg-dev
 trap cross_windows_stop EXIT
+cross_quick_settings "$mode"
 wine=$cross_wine
 
 # Fathom, the tablebase library, built for the target from Debian's source.
@@ -57,9 +58,7 @@ windows_build() {
   [ "$mode" = quick ] || cross_check_bench "$wine" "$dir/kelvarin.exe"
 }
 
-# Whole-program optimisation, for speed alone, would double the quick build's time.
-windows_build build-win x86-64-v2 -DKELVARIN_GTEST_SOURCES=/usr/src/googletest \
-  -DKELVARIN_LTO=$([ "$mode" = quick ] && echo OFF || echo ON)
+windows_build build-win x86-64-v2 -DKELVARIN_GTEST_SOURCES=/usr/src/googletest "$cross_lto"
 engines=(build-win/kelvarin.exe)
 if [ "$mode" != quick ]; then
   windows_build build-win-v3 x86-64-v3 -DKELVARIN_TESTS=OFF
@@ -72,10 +71,9 @@ done
 
 if [ "$mode" = test ] || [ "$mode" = quick ]; then
   echo "== unit tests under wine"
-  once=$([ "$mode" != quick ] || echo 1)
   # Once in many runs on a new machine, a test program hung inside wine
   # (it never did again, there or here): such a test has one more try.
-  if ! (cd build-win && KELVARIN_BENCH_ONCE=$once ctest -j "$jobs" --timeout 120 --repeat after-timeout:2 \
+  if ! (cd build-win && KELVARIN_BENCH_ONCE=$cross_bench_once ctest -j "$jobs" --timeout 120 --repeat after-timeout:2 \
           --output-on-failure >ctest.log 2>&1); then
     tail -n 80 build-win/ctest.log
     exit 1
